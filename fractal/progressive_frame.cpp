@@ -1,0 +1,76 @@
+// The progressive drawing frame every view runs.
+#include "progressive_frame.h"
+
+#include "block_compute.h"
+#include "draw_params.h"
+#include "drawing_setup.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+constexpr uint32_t kOpaque = 0xFF000000;
+
+void WriteBlock(PixelTarget& bitmap, const std::vector<uint32_t>& colors, uint32_t firstColumn,
+                uint32_t columnCount, uint32_t height)
+{
+    size_t index = 0;
+    for (uint32_t column = firstColumn; column < firstColumn + columnCount; ++column)
+        for (uint32_t row = 0; row < height; ++row)
+            bitmap.SetPixel(column, row, kOpaque + colors[index++]);
+}
+
+} // namespace
+
+void RunFrame(View view, DrawingHost& host)
+{
+    PixelTarget& bitmap = host.ViewBitmap(view);
+    const uint32_t width = bitmap.Width();
+    const uint32_t height = bitmap.Height();
+    host.SetDrawingSize(width, height, ViewColorCount(view));
+    StopRequested = false;
+    ApplyPresets(view, DrawParams);
+    if (!bitmap.Map())
+        return;
+
+    // The drawing's own copy: a drawing nested in a pump below cannot change what this one draws.
+    const DrawingSetup setup = PrepareDrawing(view, DrawParams, width, height);
+    const WaitForBlock pumpWhileWaiting = [&host] {
+        host.PumpEvents();
+        return StopRequested;
+    };
+    std::vector<uint32_t> colors;
+    uint32_t finished = 0;
+    while (true) {
+        const uint32_t columns = std::min(kColumnsPerBlock, width - finished);
+        if (!ComputeBlock(setup, finished, columns, colors, pumpWhileWaiting))
+            break;
+        WriteBlock(bitmap, colors, finished, columns, height);
+        finished += columns;
+        if (finished % kColumnsPerBlock == 0) {
+            bitmap.Unmap();
+            host.PumpEvents();
+            if (!bitmap.Map())
+                return;
+        }
+        if (finished == width || StopRequested)
+            break;
+    }
+    bitmap.Unmap();
+}
+
+void DrawMandelbrot(DrawingHost& host)
+{
+    RunFrame(View::Mandelbrot, host);
+}
+
+void DrawJulia(DrawingHost& host)
+{
+    RunFrame(View::Julia, host);
+}
+
+void DrawDragon(DrawingHost& host)
+{
+    RunFrame(View::Dragon, host);
+}

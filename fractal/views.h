@@ -1,0 +1,16 @@
+// The three views, their colour count and the presets each view applies before it draws.
+#pragma once
+
+#include "draw_params.h"
+
+#include <cstdint>
+
+enum class View : int { Mandelbrot = 0, Julia = 1, Dragon = 2 };
+
+// The colour count of every view: colour values lie from 0 to this number.
+inline constexpr uint32_t kColorCount = 0xFFFFFF;
+
+inline uint32_t ViewColorCount(View) { return kColorCount; }
+
+// The view's own settings, written over what the click handler stored.
+void ApplyPresets(View view, DrawParameters& params);
