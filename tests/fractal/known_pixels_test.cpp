@@ -1,1 +1,143 @@
+// Known pixel values of each view, drawn from field texts through the whole frame into memory.
+#include "test_host.h"
+
+#include "fractal/draw_params.h"
+#include "fractal/field_texts.h"
+#include "fractal/progressive_frame.h"
+
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace {
+
+struct KnownPixel {
+    uint32_t x, y, argb;
+};
+
+struct KnownPicture {
+    const char* name;
+    std::function<void(TestHost&)> draw; // reads the fields and draws, as the button does
+    View view;
+    uint32_t width, height;
+    std::vector<KnownPixel> pixels;
+    std::optional<uint32_t> everyPixel;
+};
+
+std::function<void(TestHost&)> Mandelbrot(MandelbrotFields fields)
+{
+    return [fields](TestHost& host) {
+        ReadMandelbrotFields(fields);
+        DrawMandelbrot(host);
+    };
+}
+
+std::function<void(TestHost&)> Julia(JuliaFields fields)
+{
+    return [fields](TestHost& host) {
+        ReadJuliaFields(fields);
+        DrawJulia(host);
+    };
+}
+
+std::function<void(TestHost&)> Dragon(DragonFields fields)
+{
+    return [fields](TestHost& host) {
+        ReadDragonFields(fields);
+        DrawDragon(host);
+    };
+}
+
+MandelbrotFields MandelbrotAdder(const char* adder)
+{
+    MandelbrotFields fields;
+    fields.adderEd = adder;
+    return fields;
+}
+
+const MandelbrotFields kMandelbrotUnreadable{"abc", "", "1,5", "0.5 ", "1.5"};
+
+std::vector<KnownPicture> KnownPictures()
+{
+    JuliaFields juliaNZero;
+    juliaNZero.N = "0";
+    JuliaFields juliaOneStep;
+    juliaOneStep.Jaddered = "48";
+    JuliaFields juliaHugeConstant;
+    juliaHugeConstant.P = "1e300";
+    juliaHugeConstant.N = "2";
+    return {
+        {"mandelbrot stored fields", Mandelbrot({}), View::Mandelbrot, 500, 608,
+         {{0, 0, 0xFF21B682}, {232, 200, 0xFFFFE5AA}}, std::nullopt},
+        {"mandelbrot fallbacks", Mandelbrot(kMandelbrotUnreadable), View::Mandelbrot, 500, 608,
+         {{0, 0, 0xFF002240}}, std::nullopt},
+        {"mandelbrot adder equal to the colour count", Mandelbrot(MandelbrotAdder("16777215")),
+         View::Mandelbrot, 50, 30, {}, 0xFF000000},
+        {"mandelbrot adder one below the colour count", Mandelbrot(MandelbrotAdder("$FFFFFE")),
+         View::Mandelbrot, 50, 30, {}, 0xFFFFFFFE},
+        {"mandelbrot adder -1", Mandelbrot(MandelbrotAdder("-1")), View::Mandelbrot, 50, 30, {},
+         0xFF0000FF},
+        {"julia stored fields", Julia({}), View::Julia, 600, 789,
+         {{0, 0, 0xFFFFFFFE}, {300, 300, 0xFF9B75D5}}, std::nullopt},
+        {"julia n 0", Julia(juliaNZero), View::Julia, 600, 789, {}, 0xFF000001},
+        {"julia adder at least n", Julia(juliaOneStep), View::Julia, 600, 789, {{0, 0, 0xFFAE147B}},
+         std::nullopt},
+        {"julia constant beyond the 64-bit range", Julia(juliaHugeConstant), View::Julia, 600, 789,
+         {{300, 300, 0xFFFF8001}}, std::nullopt},
+        {"dragon stored fields", Dragon({}), View::Dragon, 600, 600,
+         {{0, 0, 0xFFFFFFFF}, {300, 300, 0xFF371D3A}}, std::nullopt},
+    };
+}
+
+TEST(KnownPixels, EachViewDrawsItsKnownValues)
+{
+    for (const KnownPicture& picture : KnownPictures()) {
+        SCOPED_TRACE(picture.name);
+        TestHost host(picture.width, picture.height);
+        picture.draw(host);
+        const MemoryTarget& bitmap = host.Bitmap(picture.view);
+        for (const KnownPixel& pixel : picture.pixels)
+            EXPECT_EQ(bitmap.Pixel(pixel.x, pixel.y), pixel.argb) << "pixel (" << pixel.x << ", " << pixel.y << ")";
+        if (picture.everyPixel)
+            for (uint32_t argb : bitmap.Pixels())
+                ASSERT_EQ(argb, *picture.everyPixel);
+    }
+}
+
+TEST(KnownPixels, UnreadableFieldsTakeTheirFallbacks)
+{
+    ReadMandelbrotFields(kMandelbrotUnreadable);
+    EXPECT_EQ(DrawParams.xmin, -2.0);
+    EXPECT_EQ(DrawParams.xmax, 1.2);
+    EXPECT_EQ(DrawParams.ymin, -1.2);
+    EXPECT_EQ(DrawParams.ymax, 1.2);
+    EXPECT_EQ(DrawParams.adder, 4384u);
+
+    ReadJuliaFields({"x", "", "-", "1e3"});
+    EXPECT_EQ(DrawParams.p, -1.258842);
+    EXPECT_EQ(DrawParams.q, 0.06533);
+    EXPECT_EQ(DrawParams.n, 48u);
+    EXPECT_EQ(DrawParams.adder, 1u);
+
+    ReadDragonFields({".-", "1e", "$"});
+    EXPECT_EQ(DrawParams.p, -2.0);
+    EXPECT_EQ(DrawParams.q, 1.2);
+    EXPECT_EQ(DrawParams.adder, 4384u);
+}
+
+TEST(KnownPixels, PresetsOverwriteTheSharedParameters)
+{
+    TestHost host(8, 8);
+    ReadMandelbrotFields({});
+    DrawJulia(host);
+    EXPECT_EQ(DrawParams.xmin, -1.8);
+    EXPECT_EQ(DrawParams.ymax, 1.2);
+    DrawDragon(host);
+    EXPECT_EQ(DrawParams.xmax, 1.4);
+    EXPECT_EQ(DrawParams.ymin, -0.8);
+    EXPECT_EQ(DrawParams.n, 16777215u);
+}
+
+} // namespace
