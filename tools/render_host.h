@@ -1,0 +1,43 @@
+// The headless renderer's stand-in for the window: one in-memory bitmap, a drawing clock and a
+// progress bar on a terminal.
+#pragma once
+
+#include "fractal/drawing_host.h"
+#include "fractal/memory_target.h"
+
+#include <chrono>
+#include <cstdint>
+
+class RenderHost : public DrawingHost {
+public:
+    RenderHost(View view, PictureSize size);
+
+    PixelTarget& ViewBitmap(View view) override;
+    void SetDrawingSize(uint32_t, uint32_t, uint32_t) override {}
+    void PumpEvents() override;
+
+    const MemoryTarget& Bitmap() const { return bitmap_; }
+    // From the first mapping of the bitmap to its last unmapping.
+    int64_t DrawingMilliseconds() const;
+    void FinishProgress();
+
+private:
+    using Clock = std::chrono::steady_clock;
+
+    // Counts the columns shown and times the drawing as the frame maps and unmaps the bitmap.
+    class ClockedBitmap : public MemoryTarget {
+    public:
+        ClockedBitmap(PictureSize size, uint32_t fill) : MemoryTarget(size.width, size.height, fill) {}
+        bool Map() override;
+        void Unmap() override;
+        Clock::time_point firstMap{};
+        Clock::time_point lastUnmap{};
+    };
+
+    View view_;
+    ClockedBitmap bitmap_;
+    MemoryTarget unused_{1, 1};
+    bool showProgress_;
+    bool progressShown_ = false;
+    Clock::time_point start_ = Clock::now();
+};
