@@ -1,0 +1,281 @@
+// Drawing in the window as a user does it: "rita " on each tab, stopping with a double-click,
+// drawings nested in a drawing's event pump, switching tabs and closing the window meanwhile.
+#include "window_test_support.h"
+
+#include "fractal/draw_params.h"
+
+#include <QTest>
+#include <QTimer>
+
+#include <chrono>
+
+#include <functional>
+
+namespace {
+
+struct KnownPixel {
+    int x, y;
+    uint32_t argb;
+};
+
+struct TabDrawing {
+    const char* name;
+    PictureView* TTabbedForm::*picture;
+    QPushButton* TTabbedForm::*button;
+    QWidget* TTabbedForm::*page;
+    std::function<std::vector<uint32_t>(uint32_t, uint32_t)> reference; // with the stored texts
+    std::vector<KnownPixel> known;
+};
+
+const TabDrawing kTabDrawings[] = {
+    {"mandelbrot", &TTabbedForm::Image1, &TTabbedForm::Button1, &TTabbedForm::TabItem1,
+     [](uint32_t w, uint32_t h) { return ReferencePicture(MandelbrotFields{}, w, h); },
+     {{0, 0, 0xFF21B682}, {232, 200, 0xFFFFE5AA}}},
+    {"julia", &TTabbedForm::Image2, &TTabbedForm::Button2, &TTabbedForm::TabItem2,
+     [](uint32_t w, uint32_t h) { return ReferencePicture(JuliaFields{}, w, h); },
+     {{0, 0, 0xFFFFFFFE}, {300, 300, 0xFF9B75D5}}},
+    {"dragon", &TTabbedForm::Image3, &TTabbedForm::Button3, &TTabbedForm::TabItem3,
+     [](uint32_t w, uint32_t h) { return ReferencePicture(DragonFields{}, w, h); },
+     {{0, 0, 0xFFFFFFFF}, {300, 300, 0xFF371D3A}}},
+};
+
+void PrintTo(const TabDrawing& tab, std::ostream* out)
+{
+    *out << tab.name;
+}
+
+class DrawingOnEachTab : public testing::TestWithParam<TabDrawing> {};
+
+void ClickButton(QPushButton* button)
+{
+    QTest::mouseClick(button, Qt::LeftButton);
+}
+
+std::vector<uint32_t> Reference(const TabDrawing& tab, PictureView& picture)
+{
+    return tab.reference(picture.Bitmap().Width(), picture.Bitmap().Height());
+}
+
+TEST_P(DrawingOnEachTab, RitaWithTheStoredTextsDrawsTheReferencePicture)
+{
+    const TabDrawing& tab = GetParam();
+    auto window = ShowWindow();
+    PictureView& picture = *(window.get()->*tab.picture);
+    window->TabControl1->setCurrentWidget(window.get()->*tab.page);
+    const std::vector<uint32_t> stored = BitmapPixels(picture);
+
+    ClickButton(window.get()->*tab.button);
+
+    const std::vector<uint32_t> drawn = BitmapPixels(picture);
+    const uint32_t width = picture.Bitmap().Width();
+    EXPECT_TRUE(SameColumns(drawn, Reference(tab, picture), width, 0, width));
+    EXPECT_NE(drawn, stored) << "the stored picture must differ from a drawing with the stored texts";
+    for (const KnownPixel& pixel : tab.known)
+        EXPECT_EQ(picture.Bitmap().Image().pixel(pixel.x, pixel.y), pixel.argb)
+            << "pixel (" << pixel.x << ", " << pixel.y << ")";
+}
+
+TEST_P(DrawingOnEachTab, ADoubleClickOnThePictureStopsAfterFortyColumns)
+{
+    const TabDrawing& tab = GetParam();
+    auto window = ShowWindow();
+    PictureView& picture = *(window.get()->*tab.picture);
+    window->TabControl1->setCurrentWidget(window.get()->*tab.page);
+    const std::vector<uint32_t> stored = BitmapPixels(picture);
+    DuringPumpAfterChange(picture, 1, [&] { DoubleClickOver(*window, picture); });
+
+    ClickButton(window.get()->*tab.button);
+
+    const uint32_t width = picture.Bitmap().Width();
+    const std::vector<uint32_t> drawn = BitmapPixels(picture);
+    EXPECT_TRUE(SameColumns(drawn, Reference(tab, picture), width, 0, 40));
+    EXPECT_TRUE(SameColumns(drawn, stored, width, 40, width));
+}
+
+INSTANTIATE_TEST_SUITE_P(Tabs, DrawingOnEachTab, testing::ValuesIn(kTabDrawings),
+                         [](const testing::TestParamInfo<TabDrawing>& info) { return std::string(info.param.name); });
+
+// Other ways a double-click reaches the Mandelbrot picture while it is drawn.
+struct StopGesture {
+    const char* name;
+    std::function<void(TTabbedForm&)> deliver;
+};
+
+void PrintTo(const StopGesture& gesture, std::ostream* out)
+{
+    *out << gesture.name;
+}
+
+const StopGesture kStopGestures[] = {
+    {"DoubleClickOnTheLabelOverThePicture",
+     [](TTabbedForm& window) { DoubleClickOver(window, *window.infolabel); }},
+    {"DoubleTapOnThePicture", [](TTabbedForm& window) { DoubleTapOver(window, *window.Image1); }},
+};
+
+class StopByGesture : public testing::TestWithParam<StopGesture> {};
+
+TEST_P(StopByGesture, StopsTheDrawingAfterFortyColumns)
+{
+    auto window = ShowWindow();
+    const std::vector<uint32_t> stored = BitmapPixels(*window->Image1);
+    DuringPumpAfterChange(*window->Image1, 1, [&] { GetParam().deliver(*window); });
+
+    ClickButton(window->Button1);
+
+    const std::vector<uint32_t> drawn = BitmapPixels(*window->Image1);
+    EXPECT_TRUE(SameColumns(drawn, ReferencePicture(MandelbrotFields{}, 500, 608), 500, 0, 40));
+    EXPECT_TRUE(SameColumns(drawn, stored, 500, 40, 500));
+}
+
+INSTANTIATE_TEST_SUITE_P(Drawing, StopByGesture, testing::ValuesIn(kStopGestures),
+                         [](const testing::TestParamInfo<StopGesture>& info) { return std::string(info.param.name); });
+
+TEST(Drawing, OnlyTheLeftButtonStops)
+{
+    auto window = ShowWindow();
+    DuringPumpAfterChange(*window->Image1, 1, [&] {
+        DoubleClickOver(*window, *window->Image1, Qt::RightButton);
+        DoubleClickOver(*window, *window->Image1, Qt::MiddleButton);
+    });
+
+    ClickButton(window->Button1);
+
+    EXPECT_TRUE(SameColumns(BitmapPixels(*window->Image1), ReferencePicture(MandelbrotFields{}, 500, 608), 500, 0,
+                            500));
+}
+
+TEST(Drawing, ADoubleClickWithNoDrawingChangesNothing)
+{
+    auto window = ShowWindow();
+    const std::vector<uint32_t> stored = BitmapPixels(*window->Image1);
+
+    DoubleClickOver(*window, *window->Image1);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(BitmapPixels(*window->Image1), stored);
+
+    ClickButton(window->Button1);
+    EXPECT_TRUE(SameColumns(BitmapPixels(*window->Image1), ReferencePicture(MandelbrotFields{}, 500, 608), 500, 0,
+                            500));
+}
+
+TEST(Drawing, ANestedDrawingOfTheSameViewRunsToItsEndThenTheFirstGoesOn)
+{
+    auto window = ShowWindow();
+    MandelbrotFields wholeSet;
+    wholeSet.X0 = "-2";
+    wholeSet.X1 = "1.2";
+    wholeSet.Y0 = "-1.2";
+    wholeSet.Y1 = "1.2";
+    wholeSet.adderEd = "20593";
+    DuringPumpAfterChange(*window->Image1, 1, [&] {
+        window->X0->setText(QString::fromStdString(wholeSet.X0));
+        window->X1->setText(QString::fromStdString(wholeSet.X1));
+        window->Y0->setText(QString::fromStdString(wholeSet.Y0));
+        window->Y1->setText(QString::fromStdString(wholeSet.Y1));
+        window->adderEd->setText(QString::fromStdString(wholeSet.adderEd));
+        ClickButton(window->Button1);
+    });
+
+    ClickButton(window->Button1);
+
+    // The nested drawing redrew the whole picture; the first one then drew columns 40 and on.
+    const std::vector<uint32_t> drawn = BitmapPixels(*window->Image1);
+    EXPECT_TRUE(SameColumns(drawn, ReferencePicture(wholeSet, 500, 608), 500, 0, 40));
+    EXPECT_TRUE(SameColumns(drawn, ReferencePicture(MandelbrotFields{}, 500, 608), 500, 40, 500));
+}
+
+TEST(Drawing, ANestedDrawingOfAnotherViewLeavesTheFirstItsOwnParameters)
+{
+    auto window = ShowWindow();
+    DuringPumpAfterChange(*window->Image1, 1, [&] {
+        window->TabControl1->setCurrentWidget(window->TabItem2);
+        ClickButton(window->Button2);
+    });
+
+    ClickButton(window->Button1);
+
+    EXPECT_TRUE(SameColumns(BitmapPixels(*window->Image2), ReferencePicture(JuliaFields{}, 600, 789), 600, 0, 600));
+    EXPECT_TRUE(SameColumns(BitmapPixels(*window->Image1), ReferencePicture(MandelbrotFields{}, 500, 608), 500, 0,
+                            500));
+}
+
+TEST(Drawing, AStopDuringANestedDrawingStopsItAndTheOneItInterrupted)
+{
+    auto window = ShowWindow();
+    const std::vector<uint32_t> storedMandelbrot = BitmapPixels(*window->Image1);
+    const std::vector<uint32_t> storedJulia = BitmapPixels(*window->Image2);
+    DuringPumpAfterChange(*window->Image1, 1, [&] {
+        window->TabControl1->setCurrentWidget(window->TabItem2);
+        ClickButton(window->Button2);
+    });
+    DuringPumpAfterChange(*window->Image2, 1, [&] { DoubleClickOver(*window, *window->Image2); });
+
+    ClickButton(window->Button1);
+
+    const std::vector<uint32_t> julia = BitmapPixels(*window->Image2);
+    EXPECT_TRUE(SameColumns(julia, ReferencePicture(JuliaFields{}, 600, 789), 600, 0, 40));
+    EXPECT_TRUE(SameColumns(julia, storedJulia, 600, 40, 600));
+    const std::vector<uint32_t> mandelbrot = BitmapPixels(*window->Image1);
+    EXPECT_TRUE(SameColumns(mandelbrot, ReferencePicture(MandelbrotFields{}, 500, 608), 500, 0, 40));
+    EXPECT_TRUE(SameColumns(mandelbrot, storedMandelbrot, 500, 40, 500));
+}
+
+TEST(Drawing, SwitchingTabsKeepsEachPictureAndDoesNotStopADrawing)
+{
+    auto window = ShowWindow();
+    ClickButton(window->Button1);
+    const std::vector<uint32_t> mandelbrot = BitmapPixels(*window->Image1);
+    window->TabControl1->setCurrentWidget(window->TabItem3);
+    DuringPumpAfterChange(*window->Image3, 1, [&] { window->TabControl1->setCurrentWidget(window->TabItem2); });
+    ClickButton(window->Button3);
+    const std::vector<uint32_t> dragon = BitmapPixels(*window->Image3);
+    EXPECT_TRUE(SameColumns(dragon, ReferencePicture(DragonFields{}, 600, 600), 600, 0, 600));
+
+    for (QWidget* page : {window->TabItem1, window->TabItem3, window->TabItem2, window->TabItem1}) {
+        window->TabControl1->setCurrentWidget(page);
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(BitmapPixels(*window->Image1), mandelbrot);
+    EXPECT_EQ(BitmapPixels(*window->Image3), dragon);
+}
+
+// A close request made during a drawing, or during a drawing nested in it, closes the window only
+// after every drawing has ended; the program's event loop then ends, the window being its last.
+class CloseDuringDrawing : public testing::TestWithParam<bool> {};
+
+TEST_P(CloseDuringDrawing, ClosesOnlyAfterTheOutermostDrawing)
+{
+    const bool nested = GetParam();
+    auto window = ShowWindow();
+    bool openAfterTheCloseRequest = false;
+    PictureView& closedDuring = nested ? *window->Image2 : *window->Image1;
+    if (nested)
+        DuringPumpAfterChange(*window->Image1, 1, [&] { ClickButton(window->Button2); });
+    DuringPumpAfterChange(closedDuring, 1, [&] { window->close(); });
+    DuringPumpAfterChange(*window->Image1, 2, [&] { openAfterTheCloseRequest = window->isVisible(); });
+
+    // The click comes from the program's own event loop, which must end once the window has closed.
+    QTimer::singleShot(0, window->Button1, [&] { ClickButton(window->Button1); });
+    constexpr int kLoopNeverEnded = 2;
+    QTimer loopGuard;
+    loopGuard.setSingleShot(true);
+    QObject::connect(&loopGuard, &QTimer::timeout, [] { QCoreApplication::exit(kLoopNeverEnded); });
+    loopGuard.start(std::chrono::minutes(2));
+    EXPECT_EQ(QApplication::exec(), 0);
+
+    EXPECT_TRUE(openAfterTheCloseRequest);
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_TRUE(SameColumns(BitmapPixels(*window->Image1), ReferencePicture(MandelbrotFields{}, 500, 608), 500, 0,
+                            500));
+    if (nested) {
+        EXPECT_TRUE(SameColumns(BitmapPixels(*window->Image2), ReferencePicture(JuliaFields{}, 600, 789), 600, 0,
+                                600));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Drawing, CloseDuringDrawing, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "NestedDrawing" : "Drawing");
+                         });
+
+} // namespace

@@ -1,0 +1,110 @@
+// Shared helpers of the window tests: a shown window, the core's reference pictures, and events
+// delivered from within a drawing's event pump.
+#include "window_test_support.h"
+
+#include "fractal/draw_params.h"
+#include "fractal/drawing_setup.h"
+
+#include <QCoreApplication>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+std::vector<uint32_t> ReferenceAfterReading(View view, uint32_t width, uint32_t height)
+{
+    DrawParameters params = DrawParams;
+    ApplyPresets(view, params);
+    const DrawingSetup setup = PrepareDrawing(view, params, width, height);
+    std::vector<uint32_t> pixels(size_t(width) * height);
+    for (uint32_t row = 0; row < height; ++row)
+        for (uint32_t column = 0; column < width; ++column)
+            pixels[size_t(row) * width + column] = 0xFF000000 + ReferenceColor(setup, column, row);
+    return pixels;
+}
+
+} // namespace
+
+std::unique_ptr<TTabbedForm> ShowWindow()
+{
+    auto window = std::make_unique<TTabbedForm>();
+    window->show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    return window;
+}
+
+std::vector<uint32_t> BitmapPixels(PictureView& picture)
+{
+    const QImage& image = picture.Bitmap().Image();
+    std::vector<uint32_t> pixels;
+    pixels.reserve(size_t(image.width()) * image.height());
+    for (int row = 0; row < image.height(); ++row)
+        for (int column = 0; column < image.width(); ++column)
+            pixels.push_back(image.pixel(column, row));
+    return pixels;
+}
+
+std::vector<uint32_t> ReferencePicture(const MandelbrotFields& fields, uint32_t width, uint32_t height)
+{
+    ReadMandelbrotFields(fields);
+    return ReferenceAfterReading(View::Mandelbrot, width, height);
+}
+
+std::vector<uint32_t> ReferencePicture(const JuliaFields& fields, uint32_t width, uint32_t height)
+{
+    ReadJuliaFields(fields);
+    return ReferenceAfterReading(View::Julia, width, height);
+}
+
+std::vector<uint32_t> ReferencePicture(const DragonFields& fields, uint32_t width, uint32_t height)
+{
+    ReadDragonFields(fields);
+    return ReferenceAfterReading(View::Dragon, width, height);
+}
+
+testing::AssertionResult SameColumns(const std::vector<uint32_t>& actual, const std::vector<uint32_t>& expected,
+                                     uint32_t width, uint32_t firstColumn, uint32_t endColumn)
+{
+    if (actual.size() != expected.size())
+        return testing::AssertionFailure() << "pictures of " << actual.size() << " and " << expected.size()
+                                           << " pixels";
+    for (size_t index = 0; index < actual.size(); ++index) {
+        const uint32_t column = uint32_t(index % width);
+        if (column >= firstColumn && column < endColumn && actual[index] != expected[index])
+            return testing::AssertionFailure()
+                   << "pixel (" << column << ", " << index / width << ") is " << std::hex << actual[index]
+                   << ", expected " << expected[index];
+    }
+    return testing::AssertionSuccess();
+}
+
+void DuringPumpAfterChange(PictureView& picture, int change, std::function<void()> action)
+{
+    auto changes = std::make_shared<int>(0);
+    auto connection = std::make_shared<QMetaObject::Connection>();
+    *connection = QObject::connect(&picture, &PictureView::bitmapChanged, &picture,
+                                   [changes, connection, change, action = std::move(action)] {
+                                       if (++*changes != change)
+                                           return;
+                                       QObject::disconnect(*connection);
+                                       // Posted now, handled by the pump that follows the change.
+                                       QMetaObject::invokeMethod(qApp, action, Qt::QueuedConnection);
+                                   });
+}
+
+void DoubleClickOver(TTabbedForm& window, QWidget& control, Qt::MouseButton button)
+{
+    const QPoint centre = control.mapTo(&window, control.rect().center());
+    QTest::mouseDClick(window.windowHandle(), button, {}, centre);
+}
+
+void DoubleTapOver(TTabbedForm& window, QWidget& control)
+{
+    static QPointingDevice* const touchScreen = QTest::createTouchDevice();
+    const QPoint centre = control.mapTo(&window, control.rect().center());
+    for (int tap = 0; tap < 2; ++tap) {
+        QTest::touchEvent(window.windowHandle(), touchScreen).press(0, centre);
+        QTest::touchEvent(window.windowHandle(), touchScreen).release(0, centre);
+    }
+}
