@@ -20,6 +20,7 @@
 #include <QVBoxLayout>
 
 #include <initializer_list>
+#include <string>
 
 namespace {
 
@@ -73,9 +74,9 @@ QLabel* MakeTabLabel(QWidget* page, const char* name, QRect place, const char* t
     return label;
 }
 
-QLineEdit* MakeEdit(QWidget* page, const char* name, QRect place, const char* text, const char* hint)
+QLineEdit* MakeEdit(QWidget* page, const char* name, QRect place, const std::string& text, const char* hint)
 {
-    auto* edit = Place(new QLineEdit(Text(text), page), name, place);
+    auto* edit = Place(new QLineEdit(QString::fromStdString(text), page), name, place);
     edit->setMaxLength(kEditMaxLength);
     edit->setToolTip(Text(hint));
     return edit;
@@ -157,19 +158,20 @@ TTabbedForm::TTabbedForm(QWidget* parent) : QWidget(parent)
 void TTabbedForm::BuildMandelbrotTab()
 {
     QWidget* page = TabItem1;
+    const MandelbrotFields stored;
     Image1 = MakePicture(page, "Image1", ":/pictures/mandelbrot.png");
     infolabel = MakeTabLabel(page, "infolabel", QRect(4, 6, 407, 34),
                              "Xmin, Xmax, Ymin, Ymax, adder för olika projektioner i mandelbrootmängden");
-    X0 = MakeEdit(page, "X0", QRect(26, 44, 76, 32), "-0.745464",
+    X0 = MakeEdit(page, "X0", QRect(26, 44, 76, 32), stored.X0,
                   "ange Xmin med decimaler, ex [-2.0303] [-0.76453889] [-0.749337] [-0.691594] [-0.745464]");
-    X1 = MakeEdit(page, "X1", QRect(26, 80, 76, 32), "-0.745388",
+    X1 = MakeEdit(page, "X1", QRect(26, 80, 76, 32), stored.X1,
                   "ange Xmax med decimaler, ex [1.2] [-0.7665464] [-0.744948] [-0.690089] [-0.745388] ");
-    Y0 = MakeEdit(page, "Y0", QRect(140, 44, 76, 32), "0.112967",
+    Y0 = MakeEdit(page, "Y0", QRect(140, 44, 76, 32), stored.Y0,
                   "ange Ymin med decimaler, ex [-1.2] [0.093030] [0.109349]  [0.386608] [0.112967]");
-    Y1 = MakeEdit(page, "Y1", QRect(140, 80, 76, 32), "0.113030",
+    Y1 = MakeEdit(page, "Y1", QRect(140, 80, 76, 32), stored.Y1,
                   "ange Ymax med decimaler, ex [1.2] [0.102967] [0.115851] [0.387494] [0.113030]");
     Button1 = MakeButton(page, "Button1", QRect(338, 46, 65, 65));
-    adderEd = MakeEdit(page, "adderEd", QRect(245, 68, 76, 32), "21042",
+    adderEd = MakeEdit(page, "adderEd", QRect(245, 68, 76, 32), stored.adderEd,
                        "färg-adder heltal ex [20593] [53266] [42363] [21042] [26904]");
     ChainFocus({Button1, adderEd, Y1, X0, Y0, X1});
 
@@ -180,17 +182,18 @@ void TTabbedForm::BuildMandelbrotTab()
 void TTabbedForm::BuildJuliaTab()
 {
     QWidget* page = TabItem2;
+    const JuliaFields stored;
     Image2 = MakePicture(page, "Image2", ":/pictures/julia.png");
     Button2 = MakeButton(page, "Button2", QRect(335, 54, 65, 65));
     QPalette blackCaption = Button2->palette();
     blackCaption.setColor(QPalette::ButtonText, Qt::black);
     Button2->setPalette(blackCaption);
-    P = MakeEdit(page, "P", QRect(34, 52, 76, 32), "0.318623",
+    P = MakeEdit(page, "P", QRect(34, 52, 76, 32), stored.P,
                  "ange P med decimaler, ex [0.3186623] [0.318623] 0.268545] [0.268545] [-1.258842]");
-    Q = MakeEdit(page, "Q", QRect(34, 88, 76, 32), "0.429799",
+    Q = MakeEdit(page, "Q", QRect(34, 88, 76, 32), stored.Q,
                  "ange Q med decimaler, ex [0.429799] [0.44699] [-0.003483] [-0.003483] [-0264756]");
-    N = MakeEdit(page, "N", QRect(138, 76, 63, 32), "48", "ange N antal med heltal, ex [48] [256] [64] [32] [256]");
-    Jaddered = MakeEdit(page, "Jaddered", QRect(245, 76, 68, 32), "01",
+    N = MakeEdit(page, "N", QRect(138, 76, 63, 32), stored.N, "ange N antal med heltal, ex [48] [256] [64] [32] [256]");
+    Jaddered = MakeEdit(page, "Jaddered", QRect(245, 76, 68, 32), stored.Jaddered,
                         "färg-adder heltal ex [61487] [2] [48] [3] [10000]");
     Label1 = MakeTabLabel(page, "Label1", QRect(9, 14, 407, 34),
                           "P, Q, antal, adder för olika projektioner i juliamängden");
@@ -203,14 +206,15 @@ void TTabbedForm::BuildJuliaTab()
 void TTabbedForm::BuildDragonTab()
 {
     QWidget* page = TabItem3;
+    const DragonFields stored;
     Image3 = MakePicture(page, "Image3", ":/pictures/dragon.png");
     Button3 = MakeButton(page, "Button3", QRect(335, 62, 65, 65));
     Button3->setToolTip(Text("rita upp bilden enligt valda värden"));
-    Daddered = MakeEdit(page, "Daddered", QRect(221, 84, 76, 32), "61699",
+    Daddered = MakeEdit(page, "Daddered", QRect(221, 84, 76, 32), stored.Daddered,
                         "färg-adder heltal ex [20593] [53266] [42363] [21042] [26904]");
-    Qd = MakeEdit(page, "Qd", QRect(42, 96, 76, 32), "0.967049",
+    Qd = MakeEdit(page, "Qd", QRect(42, 96, 76, 32), stored.Qd,
                   "ange Q med decimaler, ex [0.789799] [-0.929857] [0.853483] [-0.65330 [0.003483] ");
-    Pd = MakeEdit(page, "Pd", QRect(42, 60, 76, 32), "1.646009",
+    Pd = MakeEdit(page, "Pd", QRect(42, 60, 76, 32), stored.Pd,
                   "ange P med decimaler, ex [1.646009] [2.447261] [1.415414] [2.797809] [2.998122]");
     Label2 = MakeTabLabel(page, "Label2", QRect(9, 22, 407, 34),
                           "P, Q,  adder för olika projektioner i juliadragon-mängden");
