@@ -46,6 +46,9 @@ int main(int argc, char** argv)
     if (!output.open(QIODevice::WriteOnly))
         return Fail("cannot write '" + request.output + "': " + output.errorString().toStdString());
 
+    if (request.kernel && !UseKernel(*request.kernel))
+        return Fail("this processor cannot run the kernel '" + std::string(KernelName(*request.kernel)) + "'");
+
     RenderHost host(request.view, request.size);
     ReadRequestFields(request);
     RunFrame(request.view, host);

@@ -5,7 +5,8 @@
 #include <utility>
 
 const char* const kRenderUsage =
-    "usage: kvirlamo-render mandelbrot|julia|dragon [FIELD=TEXT ...] [--size WxH] [--time] -o FILE.png";
+    "usage: kvirlamo-render mandelbrot|julia|dragon [FIELD=TEXT ...] [--size WxH] [--time] "
+    "[--kernel scalar|baseline|avx2|avx512] -o FILE.png";
 
 namespace {
 
@@ -120,12 +121,16 @@ std::variant<RenderRequest, std::string> ParseRenderRequest(const std::vector<st
     for (size_t i = 1; i < arguments.size(); ++i) {
         const std::string& argument = arguments[i];
         const bool hasValue = i + 1 < arguments.size();
-        if (argument == "-o" || argument == "--size") {
+        if (argument == "-o" || argument == "--size" || argument == "--kernel") {
             if (!hasValue)
                 return argument + " needs a value; " + kRenderUsage;
             const std::string& value = arguments[++i];
             if (argument == "-o") {
                 request.output = value;
+            } else if (argument == "--kernel") {
+                request.kernel = KernelNamed(value);
+                if (!request.kernel)
+                    return "unknown kernel '" + value + "': choose scalar, baseline, avx2 or avx512";
             } else if (const auto size = ParseSize(value)) {
                 request.size = *size;
             } else {

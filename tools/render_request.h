@@ -2,6 +2,7 @@
 #pragma once
 
 #include "fractal/field_texts.h"
+#include "fractal/kernels/kernel_choice.h"
 #include "fractal/views.h"
 
 #include <cstdint>
@@ -16,6 +17,7 @@ struct RenderRequest {
     PictureSize size{};
     std::string output;
     bool reportTime = false;
+    std::optional<Kernel> kernel; // none: the best the processor offers
 };
 
 // The request, or the one-line reason why the arguments do not make one.

@@ -1,0 +1,60 @@
+// The pictures the benchmarks draw, a window stand-in that times its event pumps, and step counting.
+#pragma once
+
+#include "fractal/drawing_host.h"
+#include "fractal/drawing_setup.h"
+#include "fractal/memory_target.h"
+
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+using BenchClock = std::chrono::steady_clock;
+
+struct BenchPicture {
+    View view;
+    DrawParameters params; // as the click handler leaves DrawParams, before the view's presets
+    uint32_t width;
+    uint32_t height;
+};
+
+// The view's picture drawn with the window's stored field values.
+BenchPicture StoredPicture(View view);
+// The deep variations: the whole Mandelbrot set at adder 1, the Julia set at P -0.123, Q 0.745,
+// N -1, adder 1, and the stored dragon at adder 1.
+BenchPicture DeepPicture(View view);
+
+// The drawing's setup as the frame prepares it, presets applied.
+DrawingSetup SetupOf(const BenchPicture& picture);
+
+// A window stand-in with the views' bitmaps; it records when each pump happens.
+class TimedHost : public DrawingHost {
+public:
+    TimedHost();
+    PixelTarget& ViewBitmap(View view) override { return bitmaps_[size_t(view)]; }
+    const MemoryTarget& Bitmap(View view) const { return bitmaps_[size_t(view)]; }
+    void SetDrawingSize(uint32_t, uint32_t, uint32_t) override {}
+    void PumpEvents() override { pumps_.push_back(BenchClock::now()); }
+
+    // Draws the picture through the whole frame; returns its time in seconds.
+    double Draw(const BenchPicture& picture);
+    // The longest time between the start of the last drawing, its pumps and its end, in seconds.
+    double LongestPumpGap() const;
+
+private:
+    std::array<MemoryTarget, 3> bitmaps_;
+    std::vector<BenchClock::time_point> pumps_;
+};
+
+// The reference colour of every pixel, column by column, and the time it took in seconds.
+double ReferenceColors(const DrawingSetup& setup, std::vector<uint32_t>& colors);
+
+// Whether the bitmap holds the given colours (column by column) as opaque pixels.
+bool SamePicture(const MemoryTarget& bitmap, const std::vector<uint32_t>& colors);
+
+// How many steps the reference rule takes at the pixel; none when more than `limit`.
+std::optional<uint64_t> StepsAt(const DrawingSetup& setup, uint32_t column, uint32_t row, uint64_t limit);
+
+double SecondsSince(BenchClock::time_point start);

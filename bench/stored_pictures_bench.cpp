@@ -1,0 +1,117 @@
+// The three pictures of the stored field values: the fast drawing against the scalar reference.
+#include "bench_pictures.h"
+
+#include "fractal/kernels/kernel_choice.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <string>
+
+namespace {
+
+// Counters: x_reference (how many times faster than the reference rule on one thread, timed in the
+// same run), steps_per_s (rule steps of the reference per second of the fast drawing) and identical
+// (1 when every pixel equals the reference).
+void StoredPictureVersusReference(benchmark::State& state)
+{
+    const BenchPicture picture = StoredPicture(View(state.range(0)));
+    const DrawingSetup setup = SetupOf(picture);
+    std::vector<uint32_t> reference;
+    const double referenceSeconds = ReferenceColors(setup, reference);
+    uint64_t steps = 0;
+    for (uint32_t column = 0; column < setup.width; ++column)
+        for (uint32_t row = 0; row < setup.height; ++row)
+            steps += *StepsAt(setup, column, row, setup.depth);
+
+    TimedHost host;
+    double seconds = 0.0;
+    for (auto _ : state)
+        seconds += host.Draw(picture);
+    seconds /= double(state.iterations());
+
+    state.SetLabel(std::string(KernelName(ActiveKernel())));
+    state.counters["reference_s"] = referenceSeconds;
+    state.counters["x_reference"] = referenceSeconds / seconds;
+    state.counters["steps_per_s"] = double(steps) / seconds;
+    state.counters["identical"] = SamePicture(host.Bitmap(picture.view), reference);
+}
+
+// Hands out every pixel of a picture to one kernel call on the calling thread.
+class WholePicture final : public PixelRuns {
+public:
+    explicit WholePicture(uint32_t pixels) : pixels_(pixels) {}
+    bool Claim(uint32_t& begin, uint32_t& end) override
+    {
+        if (next_ >= pixels_)
+            return false;
+        begin = next_;
+        end = next_ = std::min(pixels_, next_ + 64);
+        return true;
+    }
+    bool Cancelled() override { return false; }
+
+private:
+    uint32_t pixels_;
+    uint32_t next_ = 0;
+};
+
+// One kernel on one thread, without the frame: steps_per_s and x_reference as above.
+void StoredPictureOneKernelOneThread(benchmark::State& state)
+{
+    const Kernel kernel = kAllKernels[state.range(1)];
+    if (!KernelSupported(kernel)) {
+        state.SkipWithError("this processor lacks the kernel's instructions");
+        return;
+    }
+    const BenchPicture picture = StoredPicture(View(state.range(0)));
+    const DrawingSetup setup = SetupOf(picture);
+    std::vector<uint32_t> reference;
+    const double referenceSeconds = ReferenceColors(setup, reference);
+    uint64_t steps = 0;
+    for (uint32_t column = 0; column < setup.width; ++column)
+        for (uint32_t row = 0; row < setup.height; ++row)
+            steps += *StepsAt(setup, column, row, setup.depth);
+
+    std::vector<uint32_t> colors(reference.size());
+    double seconds = 0.0;
+    for (auto _ : state) {
+        WholePicture runs(uint32_t(colors.size()));
+        PixelJob job;
+        job.view = setup.view;
+        job.columnX = setup.columnX.data();
+        job.rowY = setup.rowY.data();
+        job.p = setup.params.p;
+        job.q = setup.params.q;
+        job.adder = setup.params.adder;
+        job.depth = setup.depth;
+        job.height = setup.height;
+        job.colors = colors.data();
+        job.runs = &runs;
+        const auto start = BenchClock::now();
+        ComputePixels(kernel, job);
+        seconds += SecondsSince(start);
+    }
+    seconds /= double(state.iterations());
+
+    state.SetLabel(std::string(KernelName(kernel)));
+    state.counters["x_reference"] = referenceSeconds / seconds;
+    state.counters["steps_per_s"] = double(steps) / seconds;
+    state.counters["identical"] = colors == reference;
+}
+
+} // namespace
+
+BENCHMARK(StoredPictureOneKernelOneThread)
+    ->ArgNames({"view", "kernel"})
+    ->ArgsProduct({{0, 1, 2}, {0, 1, 2, 3}})
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+BENCHMARK(StoredPictureVersusReference)
+    ->ArgName("view")
+    ->DenseRange(0, 2)
+    ->Iterations(10)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();

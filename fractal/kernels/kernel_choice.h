@@ -1,0 +1,32 @@
+// Which kernel computes the pixels: the best the processor offers, or one chosen by a test or a tool.
+#pragma once
+
+#include "fractal/kernels/pixel_job.h"
+
+#include <optional>
+#include <string_view>
+
+enum class Kernel {
+    Scalar,   // plain doubles, with cycle detection
+    Baseline, // 2-wide SSE2, on every x86-64 processor
+    Avx2,     // 4-wide AVX2
+    Avx512,   // 8-wide AVX-512
+};
+
+inline constexpr Kernel kAllKernels[] = {Kernel::Scalar, Kernel::Baseline, Kernel::Avx2, Kernel::Avx512};
+
+// "scalar", "baseline", "avx2", "avx512".
+std::string_view KernelName(Kernel kernel);
+std::optional<Kernel> KernelNamed(std::string_view name);
+
+// Whether this processor can run the kernel.
+bool KernelSupported(Kernel kernel);
+Kernel BestKernel();
+
+// The kernel that drawings use: the best one unless another was chosen. Choosing a kernel the
+// processor cannot run changes nothing and returns false.
+Kernel ActiveKernel();
+bool UseKernel(Kernel kernel);
+
+// Computes the job's pixels with the kernel; false when the job was cancelled.
+bool ComputePixels(Kernel kernel, PixelJob& job);

@@ -1,0 +1,325 @@
+// The fast per-pixel loop, written once for every instruction set: lanes of pixels stepped side by
+// side, each lane refilled with the next pixel as soon as its own ends, and exact cycle detection.
+//
+// `Lanes` describes one vector: kWidth lanes of doubles (Real, with + - * operators), a lane mask
+// (Mask) and 64-bit step counters (Count). Several vectors are stepped in turn to hide latency.
+// Everything here is a template on `Lanes`, so each instruction set's file gets its own copy.
+#pragma once
+
+#include "fractal/kernels/pixel_ends.h"
+#include "fractal/kernels/pixel_job.h"
+#include "fractal/kernels/rule_steps.h"
+
+#include <cstdint>
+
+template <class Lanes, View view, int kVectors>
+class LaneKernel {
+public:
+    explicit LaneKernel(PixelJob& job) : job_(job)
+    {
+        escapeColorCount_ = uint32_t(Min(job.depth, kEscapeColors));
+        for (uint32_t steps = 0; steps < escapeColorCount_; ++steps)
+            escapeColors_[steps] = PixelColor(job, steps, 0.0);
+    }
+
+    // Computes every pixel the job's runs hand out; false when the job was cancelled.
+    bool Run()
+    {
+        for (int lane = 0; lane < kLanes; ++lane)
+            Refill(lane);
+        while (busy_ != 0) {
+            // Chunks end on every multiple of kStepsPerCheckpoint, so that each lane's checkpoints
+            // are evenly spaced.
+            const uint64_t chunk = Min(chunkLength_, kStepsPerCheckpoint - clock_ % kStepsPerCheckpoint);
+            clock_ += chunk;
+            const bool checkpoint = clock_ % kStepsPerCheckpoint == 0;
+            uint64_t repeating = 0;
+            const uint64_t going = StepChunk(chunk, vectorsInUse_, checkpoint, repeating);
+            const uint64_t ended = busy_ & ~going;
+            for (uint64_t lanes = ended; lanes != 0; lanes &= lanes - 1) {
+                const int lane = __builtin_ctzll(lanes);
+                Finish(lane, ColorAfter(steps_[lane], sumsq_[lane]));
+            }
+            AdaptChunkLength(__builtin_popcountll(ended));
+            if (checkpoint) {
+                if (job_.runs->Cancelled())
+                    return false;
+                // Lanes refilled just now hold no saved state and are left out by `saved_`.
+                for (uint64_t lanes = repeating & going & saved_; lanes != 0; lanes &= lanes - 1)
+                    if (!JumpToDepth(__builtin_ctzll(lanes)))
+                        return false;
+                SaveStates(clock_ / kStepsPerCheckpoint);
+            }
+            if (runsExhausted_)
+                GatherBusyLanes();
+        }
+        return true;
+    }
+
+private:
+    static constexpr int kWidth = Lanes::kWidth;
+    static constexpr int kLanes = kWidth * kVectors;
+    static_assert(kLanes <= 64, "the lanes still going are kept in one 64-bit word");
+    // Chunks are short while many lanes end in each (they idle from their end to the chunk's end)
+    // and long while few do (each chunk costs a pass over the lanes that ended).
+    static constexpr uint64_t kShortestChunk = 2;
+    static constexpr uint64_t kLongestChunk = 16;
+    static constexpr uint64_t kStepsPerCheckpoint = 32;
+    // Pixels that escape within this many steps take their colour from a table.
+    static constexpr uint64_t kEscapeColors = 256;
+
+    using Real = typename Lanes::Real;
+    using Mask = typename Lanes::Mask;
+    using Count = typename Lanes::Count;
+
+    static uint64_t Min(uint64_t a, uint64_t b) { return a < b ? a : b; }
+    static uint64_t Max(uint64_t a, uint64_t b) { return a < b ? b : a; }
+
+    uint64_t StepChunk(uint64_t count, int vectors, bool checkpoint, uint64_t& repeating)
+    {
+        static_assert(kVectors == 4, "StepChunk dispatches on up to 4 vectors");
+        switch (vectors) {
+        case 1:
+            return StepChunk<1>(count, checkpoint, repeating);
+        case 2:
+            return StepChunk<2>(count, checkpoint, repeating);
+        case 3:
+            return StepChunk<3>(count, checkpoint, repeating);
+        default:
+            return StepChunk<4>(count, checkpoint, repeating);
+        }
+    }
+
+    // Once no pixel is left to start, the lanes still busy are moved into the first vectors, and
+    // only those are stepped: a last deep pixel then runs at the speed of one vector.
+    void GatherBusyLanes()
+    {
+        const int busyLanes = __builtin_popcountll(busy_);
+        const int vectorsNeeded = (busyLanes + kWidth - 1) / kWidth;
+        if (vectorsNeeded >= vectorsInUse_)
+            return;
+        int to = 0;
+        for (uint64_t lanes = busy_; lanes != 0; lanes &= lanes - 1, ++to) {
+            const int from = __builtin_ctzll(lanes);
+            if (from != to)
+                MoveLane(from, to);
+        }
+        vectorsInUse_ = vectorsNeeded;
+    }
+
+    void MoveLane(int from, int to)
+    {
+        zr_[to] = zr_[from];
+        zi_[to] = zi_[from];
+        sumsq_[to] = sumsq_[from];
+        cx_[to] = cx_[from];
+        cy_[to] = cy_[from];
+        steps_[to] = steps_[from];
+        pixel_[to] = pixel_[from];
+        savedZr_[to] = savedZr_[from];
+        savedZi_[to] = savedZi_[from];
+        savedSteps_[to] = savedSteps_[from];
+        saveAt_[to] = saveAt_[from];
+        saveInterval_[to] = saveInterval_[from];
+        const uint64_t bothBits = uint64_t(1) << from | uint64_t(1) << to;
+        busy_ = (busy_ & ~bothBits) | uint64_t(1) << to;
+        saved_ = (saved_ & ~bothBits) | (saved_ >> from & 1) << to;
+        zr_[from] = zi_[from] = 0.0;
+        sumsq_[from] = 4.0;
+    }
+
+    // Steps every lane `count` times, each as long as it passes its escape tests and is short of the
+    // depth; returns the lanes (bit per lane) still going. A lane's step counter stops where it ends.
+    // At a checkpoint it also sets `repeating`: the lanes whose state (zr, zi) equals, bit for bit,
+    // the state saved at an earlier checkpoint, and whose latest escape test has passed too.
+    template <int kSteppedVectors>
+    uint64_t StepChunk(uint64_t count, bool checkpoint, uint64_t& repeating)
+    {
+        Real zr[kSteppedVectors], zi[kSteppedVectors], sumsq[kSteppedVectors], cx[kSteppedVectors],
+            cy[kSteppedVectors];
+        Mask going[kSteppedVectors];
+        Count steps[kSteppedVectors];
+        for (int v = 0; v < kSteppedVectors; ++v) {
+            zr[v] = Lanes::Load(zr_ + v * kWidth);
+            zi[v] = Lanes::Load(zi_ + v * kWidth);
+            sumsq[v] = Lanes::Load(sumsq_ + v * kWidth);
+            cx[v] = Lanes::Load(cx_ + v * kWidth);
+            cy[v] = Lanes::Load(cy_ + v * kWidth);
+            steps[v] = Lanes::LoadCount(steps_ + v * kWidth);
+            going[v] = Lanes::AllLanes();
+        }
+        const Real four = Lanes::Broadcast(4.0);
+        const Count depth = Lanes::BroadcastCount(job_.depth);
+        for (uint64_t i = 0; i < count; ++i) {
+            for (int v = 0; v < kSteppedVectors; ++v) {
+                going[v] = Lanes::StillBelow(going[v], sumsq[v], four);
+                going[v] = Lanes::StillShort(going[v], steps[v], depth);
+                steps[v] = Lanes::CountWhere(steps[v], going[v]);
+                Real zr2, zi2;
+                RuleStep<view>(zr[v], zi[v], zr2, zi2, cx[v], cy[v]);
+                // A lane that has ended keeps the zr2 + zi2 it ended with.
+                sumsq[v] = Lanes::SumWhere(going[v], sumsq[v], zr2, zi2);
+            }
+        }
+        uint64_t goingBits = 0;
+        for (int v = 0; v < kSteppedVectors; ++v) {
+            Lanes::Store(zr_ + v * kWidth, zr[v]);
+            Lanes::Store(zi_ + v * kWidth, zi[v]);
+            Lanes::Store(sumsq_ + v * kWidth, sumsq[v]);
+            Lanes::StoreCount(steps_ + v * kWidth, steps[v]);
+            goingBits |= uint64_t(Lanes::LaneBits(going[v])) << (v * kWidth);
+            if (checkpoint) {
+                Mask same = Lanes::StillBelow(Lanes::AllLanes(), sumsq[v], four);
+                same = Lanes::SameBits(same, zr[v], Lanes::Load(savedZr_ + v * kWidth));
+                same = Lanes::SameBits(same, zi[v], Lanes::Load(savedZi_ + v * kWidth));
+                repeating |= uint64_t(Lanes::LaneBits(same)) << (v * kWidth);
+            }
+        }
+        return goingBits;
+    }
+
+    // Brent's cycle search over each lane's checkpoints: a lane's state is saved at its second
+    // checkpoint and then at checkpoints ever twice as far apart, and compared with every checkpoint
+    // in between (in StepChunk). Any equality found is an exact repetition.
+    void SaveStates(uint64_t checkpoint)
+    {
+        for (uint64_t lanes = busy_; lanes != 0; lanes &= lanes - 1) {
+            const int lane = __builtin_ctzll(lanes);
+            if (saveAt_[lane] > checkpoint)
+                continue;
+            savedZr_[lane] = zr_[lane];
+            savedZi_[lane] = zi_[lane];
+            savedSteps_[lane] = steps_[lane];
+            saveAt_[lane] = checkpoint + saveInterval_[lane];
+            saveInterval_[lane] *= 2;
+            saved_ |= uint64_t(1) << lane;
+        }
+    }
+
+    uint32_t ColorAfter(uint64_t steps, double sumsq) const
+    {
+        return steps < escapeColorCount_ ? escapeColors_[steps] : PixelColor(job_, steps, sumsq);
+    }
+
+    void AdaptChunkLength(int endedLanes)
+    {
+        if (endedLanes * 4 > kLanes)
+            chunkLength_ = Max(kShortestChunk, chunkLength_ / 2);
+        else if (endedLanes == 0)
+            chunkLength_ = Min(kLongestChunk, chunkLength_ * 2);
+    }
+
+    // The lane's state repeats: it never escapes, and it is jumped to its end. False when
+    // cancelled meanwhile.
+    bool JumpToDepth(int lane)
+    {
+        uint32_t color = 0;
+        if (!RepeatingPixelColor(job_, zr_[lane], zi_[lane], sumsq_[lane], cx_[lane], cy_[lane], steps_[lane],
+                                 steps_[lane] - savedSteps_[lane], color))
+            return false;
+        ++job_.cycledPixels;
+        Finish(lane, color);
+        return true;
+    }
+
+    void Finish(int lane, uint32_t color)
+    {
+        job_.colors[pixel_[lane]] = color;
+        Refill(lane);
+    }
+
+    // Starts the lane on the next pixel, or leaves it idle (failing every test) when none is left.
+    void Refill(int lane)
+    {
+        while (true) {
+            if (runNext_ == runEnd_) {
+                if (!job_.runs->Claim(runNext_, runEnd_)) {
+                    runNext_ = runEnd_ = 0;
+                    runsExhausted_ = true;
+                    busy_ &= ~(uint64_t(1) << lane);
+                    saved_ &= ~(uint64_t(1) << lane);
+                    zr_[lane] = 0.0;
+                    zi_[lane] = 0.0;
+                    sumsq_[lane] = 4.0;
+                    return;
+                }
+                runColumn_ = job_.firstColumn + runNext_ / job_.height;
+                runRow_ = runNext_ % job_.height;
+            }
+            const uint32_t index = runNext_++;
+            const double x = job_.columnX[runColumn_];
+            const double y = job_.rowY[runRow_];
+            if (++runRow_ == job_.height) {
+                runRow_ = 0;
+                ++runColumn_;
+            }
+            if (job_.depth == 0) {
+                job_.colors[index] = PixelColor(job_, 0, 0.0);
+                continue;
+            }
+            pixel_[lane] = index;
+            busy_ |= uint64_t(1) << lane;
+            if (lane >= vectorsInUse_ * kWidth) // runs are handed out again after a pause
+                vectorsInUse_ = kVectors;
+            if constexpr (view == View::Mandelbrot) {
+                zr_[lane] = 0.0;
+                zi_[lane] = 0.0;
+                cx_[lane] = x;
+                cy_[lane] = y;
+            } else {
+                zr_[lane] = x;
+                zi_[lane] = y;
+                cx_[lane] = job_.p;
+                cy_[lane] = job_.q;
+            }
+            sumsq_[lane] = 0.0;
+            steps_[lane] = 0;
+            // Most pixels end within a few checkpoints: the first save waits for the second.
+            saved_ &= ~(uint64_t(1) << lane);
+            saveAt_[lane] = clock_ / kStepsPerCheckpoint + 2;
+            saveInterval_[lane] = 1;
+            return;
+        }
+    }
+
+    PixelJob& job_;
+    uint64_t chunkLength_ = 8;
+    uint32_t escapeColorCount_ = 0;
+    uint32_t escapeColors_[kEscapeColors] = {};
+    uint64_t clock_ = 0;                    // steps taken by the vectors, shared by all lanes
+    uint64_t busy_ = 0;                     // bit per lane that holds a pixel
+    uint64_t saved_ = 0;                    // bit per lane whose state has been saved
+    bool runsExhausted_ = false;            // no pixel was left to start
+    int vectorsInUse_ = kVectors;           // the vectors that hold every busy lane
+    uint32_t runNext_ = 0;
+    uint32_t runEnd_ = 0;
+    uint32_t runColumn_ = 0;
+    uint32_t runRow_ = 0;
+    alignas(64) double zr_[kLanes] = {};
+    alignas(64) double zi_[kLanes] = {};
+    alignas(64) double sumsq_[kLanes] = {};
+    alignas(64) double cx_[kLanes] = {};
+    alignas(64) double cy_[kLanes] = {};
+    alignas(64) uint64_t steps_[kLanes] = {};
+    uint32_t pixel_[kLanes] = {};
+    alignas(64) double savedZr_[kLanes] = {};
+    alignas(64) double savedZi_[kLanes] = {};
+    uint64_t savedSteps_[kLanes] = {};
+    uint64_t saveAt_[kLanes] = {};       // the checkpoint at which the lane's state is saved next
+    uint64_t saveInterval_[kLanes] = {}; // checkpoints from that save to the one after
+};
+
+// Runs the kernel of the job's view.
+template <class Lanes, int kVectors>
+bool RunLaneKernel(PixelJob& job)
+{
+    switch (job.view) {
+    case View::Mandelbrot:
+        return LaneKernel<Lanes, View::Mandelbrot, kVectors>(job).Run();
+    case View::Julia:
+        return LaneKernel<Lanes, View::Julia, kVectors>(job).Run();
+    case View::Dragon:
+        return LaneKernel<Lanes, View::Dragon, kVectors>(job).Run();
+    }
+    return true;
+}

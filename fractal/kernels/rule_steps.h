@@ -1,0 +1,26 @@
+// One step of each view's rule, written once for a plain double and for every vector width.
+//
+// The operations and their order are those of the scalar reference rules; zr + zr is zr * 2.0 bit
+// for bit. The next escape test looks at zr2 + zi2.
+#pragma once
+
+#include "fractal/views.h"
+
+template <View view, class Real>
+[[gnu::always_inline]] inline void RuleStep(Real& zr, Real& zi, Real& zr2, Real& zi2, Real cx, Real cy)
+{
+    zr2 = zr * zr;
+    zi2 = zi * zi;
+    if constexpr (view == View::Dragon) {
+        // z <- lambda * z * (1 - z) with lambda = cx + cy i.
+        const Real t = zr * zi;
+        const Real b = (t + t) - zi;
+        const Real a = (zi2 - zr2) + zr;
+        zi = (cy * a) - (cx * b);
+        zr = (cx * a) + (cy * b);
+    } else {
+        // z <- z^2 + c with c = cx + cy i.
+        zi = (zr + zr) * zi + cy;
+        zr = (zr2 - zi2) + cx;
+    }
+}

@@ -1,0 +1,343 @@
+// Every fast kernel against the scalar reference rules, pixel for pixel, over random and special
+// parameter sets, odd picture sizes and cases where a point's iteration repeats.
+#include "fractal/block_compute.h"
+#include "fractal/counter_depth.h"
+#include "fractal/drawing_setup.h"
+#include "fractal/kernels/kernel_choice.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <map>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct ParameterSet {
+    View view;
+    DrawParameters params;
+    uint32_t width;
+    uint32_t height;
+};
+
+std::string Describe(const ParameterSet& set)
+{
+    const DrawParameters& p = set.params;
+    std::ostringstream text;
+    text.precision(17);
+    text << "view " << int(set.view) << " " << set.width << "x" << set.height << " x [" << p.xmin << ", "
+         << p.xmax << "] y [" << p.ymin << ", " << p.ymax << "] p " << p.p << " q " << p.q << " n " << p.n
+         << " adder " << p.adder;
+    return text.str();
+}
+
+// Hands out every pixel of a picture on this thread, in odd runs so that lanes start out of step.
+// Every so often it refuses a run, as the workers' runs do while a nested drawing takes the workers:
+// the kernel then carries on with the runs it holds and asks again later.
+class WholePicture final : public PixelRuns {
+public:
+    explicit WholePicture(uint32_t pixels) : pixels_(pixels) {}
+    bool Claim(uint32_t& begin, uint32_t& end) override
+    {
+        if (next_ >= pixels_ || ++claims_ % 5 == 0)
+            return false;
+        begin = next_;
+        end = next_ = std::min(pixels_, next_ + 7);
+        return true;
+    }
+    bool Cancelled() override { return false; }
+    bool PixelsLeft() const { return next_ < pixels_; }
+
+private:
+    uint32_t pixels_;
+    uint32_t next_ = 0;
+    int claims_ = 0;
+};
+
+// The colours of the whole picture, column by column, and how many pixels were found to repeat.
+struct KernelPicture {
+    std::vector<uint32_t> colors;
+    uint64_t cycledPixels = 0;
+};
+
+KernelPicture ComputeWithKernel(Kernel kernel, const DrawingSetup& setup)
+{
+    KernelPicture picture;
+    picture.colors.assign(size_t(setup.width) * setup.height, 0xDEADBEEF);
+    WholePicture runs(uint32_t(picture.colors.size()));
+    PixelJob job;
+    job.view = setup.view;
+    job.columnX = setup.columnX.data();
+    job.rowY = setup.rowY.data();
+    job.p = setup.params.p;
+    job.q = setup.params.q;
+    job.adder = setup.params.adder;
+    job.depth = setup.depth;
+    job.height = setup.height;
+    job.colors = picture.colors.data();
+    job.runs = &runs;
+    while (runs.PixelsLeft())
+        EXPECT_TRUE(ComputePixels(kernel, job));
+    picture.cycledPixels = job.cycledPixels;
+    return picture;
+}
+
+std::vector<uint32_t> ReferencePicture(const DrawingSetup& setup)
+{
+    std::vector<uint32_t> colors;
+    for (uint32_t column = 0; column < setup.width; ++column)
+        for (uint32_t row = 0; row < setup.height; ++row)
+            colors.push_back(ReferenceColor(setup, column, row));
+    return colors;
+}
+
+// Compares the pictures and reports the first few differing pixels.
+void ExpectSamePicture(const std::vector<uint32_t>& expected, const std::vector<uint32_t>& actual,
+                       const ParameterSet& set)
+{
+    ASSERT_EQ(expected.size(), actual.size());
+    int reported = 0;
+    for (size_t i = 0; i < expected.size() && reported < 3; ++i)
+        if (expected[i] != actual[i]) {
+            ADD_FAILURE() << Describe(set) << ": pixel (" << i / set.height << ", " << i % set.height
+                          << ") is " << actual[i] << ", the reference gives " << expected[i];
+            ++reported;
+        }
+}
+
+constexpr uint32_t kMaxCount = std::numeric_limits<uint32_t>::max();
+constexpr double kInf = std::numeric_limits<double>::infinity();
+
+// Parameter sets chosen by hand: the counter's special values, never-ending (capped) counters on a
+// few pixels, and constants and windows that overflow to infinities and NaN.
+std::vector<ParameterSet> SpecialSets()
+{
+    const DrawParameters wholeSet{-2.0, 1.2, -1.2, 1.2, 0.0, 0.0, kColorCount, 4384};
+    const DrawParameters juliaWindow{-1.8, 1.8, -1.2, 1.2, 0.318623, 0.429799, 48, 1};
+    const DrawParameters dragonWindow{-0.4, 1.4, -0.8, 0.8, 1.646009, 0.967049, kColorCount, 61699};
+    auto with = [](DrawParameters params, uint32_t n, uint32_t adder) {
+        params.n = n;
+        params.adder = adder;
+        return params;
+    };
+    auto withConstant = [](DrawParameters params, double p, double q) {
+        params.p = p;
+        params.q = q;
+        return params;
+    };
+    // Mostly outside the set, with a few points that stay: cheap for the reference even when capped.
+    const DrawParameters fewBounded{-2.3, 0.4, -1.3, 1.3, 0.0, 0.0, kColorCount, 0};
+    return {
+        {View::Mandelbrot, with(wholeSet, kColorCount, 16777215), 9, 7},
+        {View::Mandelbrot, with(wholeSet, kColorCount, 16777214), 9, 7},
+        {View::Mandelbrot, with(wholeSet, kColorCount, 4294967295u), 9, 7},
+        {View::Mandelbrot, with(wholeSet, kColorCount, 0x80FFFFFF), 9, 7},
+        {View::Mandelbrot, with(wholeSet, kColorCount, 0x80FFFFFE), 9, 7},
+        {View::Mandelbrot, with(wholeSet, kColorCount, 8388607), 9, 7},
+        {View::Mandelbrot, with(wholeSet, kColorCount, 8388608), 9, 7},
+        {View::Mandelbrot, with(fewBounded, kColorCount, 0), 4, 3},
+        {View::Mandelbrot, with(fewBounded, kColorCount, 1), 4, 3},
+        {View::Mandelbrot, with(fewBounded, kColorCount, 16777216), 4, 3},
+        {View::Mandelbrot, with(fewBounded, kColorCount, 33554430), 4, 3},
+        {View::Mandelbrot, with(fewBounded, kColorCount, 25000000), 4, 3},
+        {View::Mandelbrot, {1e300, 2e300, -1e300, 1e300, 0, 0, kColorCount, 1}, 5, 5},
+        {View::Mandelbrot, {-kInf, kInf, -1.0, 1.0, 0, 0, kColorCount, 4384}, 5, 5},
+        {View::Mandelbrot, {0.25, 0.25, 0.5, 0.5, 0, 0, kColorCount, 21042}, 3, 3},
+        {View::Julia, with(juliaWindow, 0, 1), 9, 7},
+        {View::Julia, with(juliaWindow, 0, 0), 9, 7},
+        {View::Julia, with(juliaWindow, 48, 48), 9, 7},
+        {View::Julia, with(juliaWindow, 48, 4000), 9, 7},
+        {View::Julia, with(juliaWindow, 1000, 7), 9, 7},
+        {View::Julia, with(juliaWindow, 1000, 4294967295u), 9, 7},
+        {View::Julia, with(juliaWindow, 4294967295u, 2), 3, 2},
+        {View::Julia, with(juliaWindow, 16777215, 0), 3, 2},
+        {View::Julia, with(withConstant(juliaWindow, 1e300, 0.0), 4294967295u, 1), 9, 7},
+        {View::Julia, with(withConstant(juliaWindow, 0.0, 1e300), 4294967295u, 1), 9, 7},
+        {View::Julia, with(withConstant(juliaWindow, 1e155, -1e155), 500, 1), 9, 7},
+        {View::Julia, with(withConstant(juliaWindow, kInf, 0.0), 500, 3), 9, 7},
+        {View::Julia, with(withConstant(juliaWindow, std::nan(""), 0.0), 500, 3), 9, 7},
+        {View::Dragon, with(dragonWindow, kColorCount, 16777215), 9, 7},
+        {View::Dragon, with(dragonWindow, kColorCount, 4294967295u), 9, 7},
+        {View::Dragon, with(dragonWindow, kColorCount, 0), 3, 2},
+        {View::Dragon, with(withConstant(dragonWindow, 1e300, 1e300), kColorCount, 1), 9, 7},
+        {View::Dragon, with(withConstant(dragonWindow, -1e200, 3.0), kColorCount, 30000), 9, 7},
+    };
+}
+
+// Depths up to this many steps keep the reference quick on a small picture.
+constexpr uint64_t kQuickDepth = 3000;
+
+double RandomEdge(std::mt19937_64& random, double lo, double hi)
+{
+    return std::uniform_real_distribution<double>(lo, hi)(random);
+}
+
+// Random windows (mirrored ones, tiny and huge steps), constants, counters and odd picture sizes,
+// with depths the reference steps quickly.
+std::vector<ParameterSet> RandomSets(int count)
+{
+    std::mt19937_64 random(20240313);
+    auto pick = [&](uint32_t lo, uint32_t hi) { return std::uniform_int_distribution<uint32_t>(lo, hi)(random); };
+    std::vector<ParameterSet> sets;
+    while (int(sets.size()) < count) {
+        ParameterSet set{View(pick(0, 2)), {}, pick(1, 13), pick(1, 11)};
+        DrawParameters& p = set.params;
+        const double centreX = set.view == View::Dragon ? RandomEdge(random, -0.5, 1.5) : RandomEdge(random, -2.0, 1.0);
+        const double centreY = RandomEdge(random, -1.2, 1.2);
+        double halfWidth = 0.0;
+        switch (pick(0, 4)) {
+        case 0:
+            halfWidth = std::ldexp(1.0, -int(pick(20, 50))); // tiny steps
+            break;
+        case 1:
+            halfWidth = std::ldexp(1.0, int(pick(2, 1000))); // huge steps
+            break;
+        default:
+            halfWidth = RandomEdge(random, 0.01, 2.0);
+        }
+        const double halfHeight = halfWidth * RandomEdge(random, 0.3, 3.0);
+        p.xmin = centreX - halfWidth;
+        p.xmax = centreX + halfWidth;
+        p.ymin = centreY - halfHeight;
+        p.ymax = centreY + halfHeight;
+        if (pick(0, 3) == 0)
+            std::swap(p.xmin, p.xmax);
+        if (pick(0, 3) == 0)
+            std::swap(p.ymin, p.ymax);
+        switch (set.view) {
+        case View::Mandelbrot:
+            p.n = kColorCount;
+            p.adder = pick(0, 4) == 0 ? pick(kColorCount, kMaxCount) : pick(kColorCount / 2000, kColorCount);
+            break;
+        case View::Julia:
+            p.p = RandomEdge(random, -1.5, 1.0);
+            p.q = RandomEdge(random, -1.0, 1.0);
+            p.n = pick(0, 2000);
+            p.adder = pick(0, 2) == 0 ? pick(0, 4000) : pick(1, 20);
+            break;
+        case View::Dragon:
+            p.p = RandomEdge(random, -3.0, 3.0);
+            p.q = RandomEdge(random, -3.0, 3.0);
+            p.n = kColorCount;
+            p.adder = pick(kColorCount / 2000, kMaxCount);
+            break;
+        }
+        if (PrepareDrawing(set.view, p, 1, 1).depth <= kQuickDepth)
+            sets.push_back(set);
+    }
+    return sets;
+}
+
+const std::vector<ParameterSet>& AllSets()
+{
+    static const std::vector<ParameterSet> sets = [] {
+        std::vector<ParameterSet> all = SpecialSets();
+        const std::vector<ParameterSet> random = RandomSets(300);
+        all.insert(all.end(), random.begin(), random.end());
+        return all;
+    }();
+    return sets;
+}
+
+// The reference picture of a set, computed once for all kernels.
+const std::vector<uint32_t>& ReferenceOf(const std::vector<ParameterSet>& sets, size_t setIndex)
+{
+    static std::map<const ParameterSet*, std::vector<uint32_t>> pictures;
+    const ParameterSet& set = sets[setIndex];
+    auto [picture, added] = pictures.try_emplace(&set);
+    if (added)
+        picture->second = ReferencePicture(PrepareDrawing(set.view, set.params, set.width, set.height));
+    return picture->second;
+}
+
+class EachKernel : public testing::TestWithParam<Kernel> {
+protected:
+    void SetUp() override
+    {
+        if (!KernelSupported(GetParam()))
+            GTEST_SKIP() << "this processor lacks the instructions of kernel " << KernelName(GetParam());
+    }
+    void TearDown() override { UseKernel(BestKernel()); }
+};
+
+TEST_P(EachKernel, GivesTheReferenceColoursForEveryParameterSet)
+{
+    for (size_t i = 0; i < AllSets().size(); ++i) {
+        const ParameterSet& set = AllSets()[i];
+        const DrawingSetup setup = PrepareDrawing(set.view, set.params, set.width, set.height);
+        ExpectSamePicture(ReferenceOf(AllSets(), i), ComputeWithKernel(GetParam(), setup).colors, set);
+    }
+}
+
+TEST_P(EachKernel, GivesTheReferenceColoursThroughTheWorkersBlockByBlock)
+{
+    ASSERT_TRUE(UseKernel(GetParam()));
+    for (size_t i = 0; i < AllSets().size(); i += 5) {
+        const ParameterSet& set = AllSets()[i];
+        const DrawingSetup setup = PrepareDrawing(set.view, set.params, set.width, set.height);
+        std::vector<uint32_t> picture, block;
+        for (uint32_t first = 0; first < set.width; first += 4) {
+            const uint32_t columns = std::min(4u, set.width - first);
+            ASSERT_TRUE(ComputeBlock(setup, first, columns, block, [] { return false; }));
+            picture.insert(picture.end(), block.begin(), block.end());
+        }
+        ExpectSamePicture(ReferenceOf(AllSets(), i), picture, set);
+    }
+}
+
+// Points whose iteration settles into an exact cycle well before the depth; several depths, so that
+// the cycle is left at different places in it.
+std::vector<ParameterSet> RepeatingSets()
+{
+    std::vector<ParameterSet> sets;
+    for (const uint32_t adder : {168u, 171u, 173u}) // depths near 100000
+        sets.push_back({View::Mandelbrot, {-0.6, 0.2, -0.4, 0.4, 0, 0, kColorCount, adder}, 12, 9});
+    sets.push_back({View::Mandelbrot, {-1.2, -0.8, -0.1, 0.1, 0, 0, kColorCount, 170}, 12, 9}); // period 2
+    for (const uint32_t n : {100000u, 100001u, 100003u, 100006u}) {
+        sets.push_back({View::Julia, {-0.6, 0.6, -0.4, 0.4, -1.0, 0.0, n, 1}, 12, 9}); // period 2
+        sets.push_back({View::Julia, {-0.3, 0.3, -0.2, 0.2, -0.12, 0.75, n, 1}, 12, 9}); // period 3
+    }
+    for (const uint32_t adder : {168u, 169u})
+        sets.push_back({View::Dragon, {0.3, 0.7, -0.2, 0.2, 2.5, 0.0, kColorCount, adder}, 12, 9});
+    sets.push_back({View::Dragon, {0.3, 0.7, -0.2, 0.2, 3.2, 0.0, kColorCount, 167}, 12, 9}); // period 2
+    return sets;
+}
+
+TEST_P(EachKernel, JumpsRepeatingPointsToTheColourOfTheirDepth)
+{
+    static const std::vector<ParameterSet> sets = RepeatingSets();
+    for (size_t i = 0; i < sets.size(); ++i) {
+        const ParameterSet& set = sets[i];
+        const KernelPicture picture =
+            ComputeWithKernel(GetParam(), PrepareDrawing(set.view, set.params, set.width, set.height));
+        EXPECT_GT(picture.cycledPixels, 0u) << Describe(set);
+        ExpectSamePicture(ReferenceOf(sets, i), picture.colors, set);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Kernels, EachKernel, testing::ValuesIn(kAllKernels),
+                         [](const testing::TestParamInfo<Kernel>& info) { return std::string(KernelName(info.param)); });
+
+TEST(KernelChoice, NamesEachKernelAndReadsTheNameBack)
+{
+    for (const Kernel kernel : kAllKernels)
+        EXPECT_EQ(KernelNamed(KernelName(kernel)), kernel);
+    EXPECT_EQ(KernelNamed("sse4"), std::nullopt);
+}
+
+TEST(KernelChoice, UsesTheBestSupportedKernelUnlessAnotherIsChosen)
+{
+    EXPECT_TRUE(KernelSupported(Kernel::Baseline));
+    EXPECT_TRUE(KernelSupported(BestKernel()));
+    EXPECT_EQ(ActiveKernel(), BestKernel());
+    ASSERT_TRUE(UseKernel(Kernel::Scalar));
+    EXPECT_EQ(ActiveKernel(), Kernel::Scalar);
+    UseKernel(BestKernel());
+}
+
+} // namespace
