@@ -65,6 +65,8 @@ private:
     static constexpr uint64_t kShortestChunk = 2;
     static constexpr uint64_t kLongestChunk = 16;
     static constexpr uint64_t kStepsPerCheckpoint = 32;
+    // Steps that the short pass gives each group of pixels before queueing those still going.
+    static constexpr uint64_t kShortPassSteps = 128;
     // Pixels that escape within this many steps take their colour from a table.
     static constexpr uint64_t kEscapeColors = 256;
 
@@ -228,57 +230,142 @@ private:
         Refill(lane);
     }
 
-    // Starts the lane on the next pixel, or leaves it idle (failing every test) when none is left.
+    // Starts the lane on the next pixel that the short pass left going, or leaves it idle (failing
+    // every test) when none is left.
     void Refill(int lane)
     {
-        while (true) {
-            if (runNext_ == runEnd_) {
-                if (!job_.runs->Claim(runNext_, runEnd_)) {
-                    runNext_ = runEnd_ = 0;
-                    runsExhausted_ = true;
-                    busy_ &= ~(uint64_t(1) << lane);
-                    saved_ &= ~(uint64_t(1) << lane);
-                    zr_[lane] = 0.0;
-                    zi_[lane] = 0.0;
-                    sumsq_[lane] = 4.0;
-                    return;
+        const uint64_t bit = uint64_t(1) << lane;
+        if (pendingNext_ == pendingCount_ && !FillPending()) {
+            runsExhausted_ = true;
+            busy_ &= ~bit;
+            saved_ &= ~bit;
+            zr_[lane] = 0.0;
+            zi_[lane] = 0.0;
+            sumsq_[lane] = 4.0;
+            return;
+        }
+        const int from = pendingNext_++;
+        pixel_[lane] = pendingPixel_[from];
+        zr_[lane] = pendingZr_[from];
+        zi_[lane] = pendingZi_[from];
+        cx_[lane] = pendingCx_[from];
+        cy_[lane] = pendingCy_[from];
+        sumsq_[lane] = pendingSumsq_[from];
+        steps_[lane] = pendingSteps_[from];
+        busy_ |= bit;
+        if (lane >= vectorsInUse_ * kWidth) // runs are handed out again after a pause
+            vectorsInUse_ = kVectors;
+        // Its state is saved only from its second checkpoint on.
+        saved_ &= ~bit;
+        saveAt_[lane] = clock_ / kStepsPerCheckpoint + 2;
+        saveInterval_[lane] = 1;
+    }
+
+    // Runs the short pass over the next pixels until some are left going; false when no pixel is left.
+    bool FillPending()
+    {
+        pendingNext_ = pendingCount_ = 0;
+        while (pendingCount_ == 0) {
+            if (runNext_ == runEnd_ && !job_.runs->Claim(runNext_, runEnd_)) {
+                runNext_ = runEnd_ = 0;
+                return false;
+            }
+            ShortPass();
+        }
+        return true;
+    }
+
+    // Steps the next kLanes pixels of the run side by side for at most kShortPassSteps steps. Pixels
+    // next to each other mostly end after similar numbers of steps, so this ends most short pixels
+    // without the cost of refilling lanes one by one. Those still going are queued, with their state.
+    void ShortPass()
+    {
+        const uint32_t count = uint32_t(Min(kLanes, runEnd_ - runNext_));
+        uint32_t column = job_.firstColumn + runNext_ / job_.height;
+        uint32_t row = runNext_ % job_.height;
+        for (uint32_t i = 0; i < uint32_t(kLanes); ++i) {
+            double x = 0.0, y = 0.0;
+            if (i < count) {
+                x = job_.columnX[column];
+                y = job_.rowY[row];
+                pendingPixel_[i] = runNext_ + i;
+                if (++row == job_.height) {
+                    row = 0;
+                    ++column;
                 }
-                runColumn_ = job_.firstColumn + runNext_ / job_.height;
-                runRow_ = runNext_ % job_.height;
             }
-            const uint32_t index = runNext_++;
-            const double x = job_.columnX[runColumn_];
-            const double y = job_.rowY[runRow_];
-            if (++runRow_ == job_.height) {
-                runRow_ = 0;
-                ++runColumn_;
+            if constexpr (view == View::Mandelbrot) {
+                pendingZr_[i] = 0.0;
+                pendingZi_[i] = 0.0;
+                pendingCx_[i] = x;
+                pendingCy_[i] = y;
+            } else {
+                pendingZr_[i] = x;
+                pendingZi_[i] = y;
+                pendingCx_[i] = job_.p;
+                pendingCy_[i] = job_.q;
             }
-            if (job_.depth == 0) {
-                job_.colors[index] = PixelColor(job_, 0, 0.0);
+            // A lane without a pixel fails its first escape test.
+            pendingSumsq_[i] = i < count ? 0.0 : 4.0;
+            pendingSteps_[i] = 0;
+        }
+        const uint32_t first = runNext_;
+        runNext_ += count;
+        StepSideBySide();
+
+        for (uint32_t i = 0; i < count; ++i) {
+            const bool ended = !(pendingSumsq_[i] < 4.0) || pendingSteps_[i] >= job_.depth;
+            if (ended) {
+                job_.colors[first + i] = ColorAfter(pendingSteps_[i], pendingSumsq_[i]);
                 continue;
             }
-            pixel_[lane] = index;
-            busy_ |= uint64_t(1) << lane;
-            if (lane >= vectorsInUse_ * kWidth) // runs are handed out again after a pause
-                vectorsInUse_ = kVectors;
-            if constexpr (view == View::Mandelbrot) {
-                zr_[lane] = 0.0;
-                zi_[lane] = 0.0;
-                cx_[lane] = x;
-                cy_[lane] = y;
-            } else {
-                zr_[lane] = x;
-                zi_[lane] = y;
-                cx_[lane] = job_.p;
-                cy_[lane] = job_.q;
+            const int to = pendingCount_++;
+            pendingPixel_[to] = pendingPixel_[i];
+            pendingZr_[to] = pendingZr_[i];
+            pendingZi_[to] = pendingZi_[i];
+            pendingCx_[to] = pendingCx_[i];
+            pendingCy_[to] = pendingCy_[i];
+            pendingSumsq_[to] = pendingSumsq_[i];
+            pendingSteps_[to] = pendingSteps_[i];
+        }
+    }
+
+    // The stepping of the short pass: every vector until all its lanes have ended, or the pass's steps.
+    void StepSideBySide()
+    {
+        Real zr[kVectors], zi[kVectors], sumsq[kVectors], cx[kVectors], cy[kVectors];
+        Mask going[kVectors];
+        Count steps[kVectors];
+        for (int v = 0; v < kVectors; ++v) {
+            zr[v] = Lanes::Load(pendingZr_ + v * kWidth);
+            zi[v] = Lanes::Load(pendingZi_ + v * kWidth);
+            sumsq[v] = Lanes::Load(pendingSumsq_ + v * kWidth);
+            cx[v] = Lanes::Load(pendingCx_ + v * kWidth);
+            cy[v] = Lanes::Load(pendingCy_ + v * kWidth);
+            steps[v] = Lanes::LoadCount(pendingSteps_ + v * kWidth);
+            going[v] = Lanes::AllLanes();
+        }
+        const Real four = Lanes::Broadcast(4.0);
+        const Count depth = Lanes::BroadcastCount(job_.depth);
+        for (uint64_t i = 0; i < kShortPassSteps; ++i) {
+            unsigned anyGoing = 0;
+            for (int v = 0; v < kVectors; ++v) {
+                going[v] = Lanes::StillBelow(going[v], sumsq[v], four);
+                going[v] = Lanes::StillShort(going[v], steps[v], depth);
+                steps[v] = Lanes::CountWhere(steps[v], going[v]);
+                Real zr2, zi2;
+                RuleStep<view>(zr[v], zi[v], zr2, zi2, cx[v], cy[v]);
+                sumsq[v] = Lanes::SumWhere(going[v], sumsq[v], zr2, zi2);
+                anyGoing |= Lanes::LaneBits(going[v]);
             }
-            sumsq_[lane] = 0.0;
-            steps_[lane] = 0;
-            // Most pixels end within a few checkpoints: the first save waits for the second.
-            saved_ &= ~(uint64_t(1) << lane);
-            saveAt_[lane] = clock_ / kStepsPerCheckpoint + 2;
-            saveInterval_[lane] = 1;
-            return;
+            if (anyGoing == 0)
+                break;
+        }
+        for (int v = 0; v < kVectors; ++v) {
+            Lanes::Store(pendingZr_ + v * kWidth, zr[v]);
+            Lanes::Store(pendingZi_ + v * kWidth, zi[v]);
+            Lanes::Store(pendingSumsq_ + v * kWidth, sumsq[v]);
+            Lanes::StoreCount(pendingSteps_ + v * kWidth, steps[v]);
         }
     }
 
@@ -293,8 +380,16 @@ private:
     int vectorsInUse_ = kVectors;           // the vectors that hold every busy lane
     uint32_t runNext_ = 0;
     uint32_t runEnd_ = 0;
-    uint32_t runColumn_ = 0;
-    uint32_t runRow_ = 0;
+    // Pixels the short pass left going, with their state, waiting for a lane.
+    int pendingNext_ = 0;
+    int pendingCount_ = 0;
+    uint32_t pendingPixel_[kLanes] = {};
+    alignas(64) double pendingZr_[kLanes] = {};
+    alignas(64) double pendingZi_[kLanes] = {};
+    alignas(64) double pendingCx_[kLanes] = {};
+    alignas(64) double pendingCy_[kLanes] = {};
+    alignas(64) double pendingSumsq_[kLanes] = {};
+    alignas(64) uint64_t pendingSteps_[kLanes] = {};
     alignas(64) double zr_[kLanes] = {};
     alignas(64) double zi_[kLanes] = {};
     alignas(64) double sumsq_[kLanes] = {};
