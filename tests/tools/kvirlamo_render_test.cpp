@@ -90,6 +90,7 @@ TEST_F(Renderer, RejectsWrongArgumentsWithOneLineAndNoFile)
         {"mandelbrot", "--size", "5x", "-o", path},
         {"mandelbrot", "--size", "99999x5", "-o", path},
         {"mandelbrot", "--colour", "-o", path},
+        {"mandelbrot", "--kernel", "sse9", "-o", path},
         {"mandelbrot", "-o"},
         {"mandelbrot", "-o", dir.filePath("missing/out.png")},
     };
@@ -99,6 +100,23 @@ TEST_F(Renderer, RejectsWrongArgumentsWithOneLineAndNoFile)
         EXPECT_TRUE(run.standardError.startsWith("kvirlamo-render: ")) << run.standardError.toStdString();
         EXPECT_EQ(run.standardError.count('\n'), 1) << run.standardError.toStdString();
         EXPECT_TRUE(QDir(dir.path()).isEmpty()) << arguments.join(' ').toStdString();
+    }
+}
+
+TEST_F(Renderer, EveryKernelWritesTheSamePicture)
+{
+    const QStringList picture{"dragon", "Daddered=9999", "--size", "83x67"};
+    const RenderRun reference = RunRenderer(picture + QStringList{"--kernel", "scalar", "-o", OutputPath("scalar.png")});
+    ASSERT_EQ(reference.exitCode, 0) << reference.standardError.toStdString();
+    const QImage expected(OutputPath("scalar.png"));
+    ASSERT_EQ(expected.size(), QSize(83, 67));
+    for (const char* kernel : {"baseline", "avx2", "avx512"}) {
+        const QString path = OutputPath(kernel);
+        const RenderRun run = RunRenderer(picture + QStringList{"--kernel", kernel, "-o", path});
+        if (run.exitCode == 2 && run.standardError.contains("cannot run"))
+            continue; // a processor without these instructions
+        ASSERT_EQ(run.exitCode, 0) << kernel << ": " << run.standardError.toStdString();
+        EXPECT_EQ(QImage(path, "PNG"), expected) << kernel;
     }
 }
 
