@@ -243,10 +243,12 @@ private:
     {
         std::unique_lock lock(mutex_);
         while (true) {
-            workAvailable_.wait(lock, [&] { return stopping_ || (!held_ && JobWithWork()); });
+            // Asked once: whether a block computed ahead still takes runs depends on the time.
+            BlockJob* found = nullptr;
+            workAvailable_.wait(lock, [&] { return stopping_ || (!held_ && (found = JobWithWork()) != nullptr); });
             if (stopping_)
                 return;
-            BlockJob& job = *JobWithWork();
+            BlockJob& job = *found;
             ++job.workersInside;
             lock.unlock();
             PixelJob pixels = job.Pixels();
