@@ -77,17 +77,7 @@ void StoredPictureOneKernelOneThread(benchmark::State& state)
     double seconds = 0.0;
     for (auto _ : state) {
         WholePicture runs(uint32_t(colors.size()));
-        PixelJob job;
-        job.view = setup.view;
-        job.columnX = setup.columnX.data();
-        job.rowY = setup.rowY.data();
-        job.p = setup.params.p;
-        job.q = setup.params.q;
-        job.adder = setup.params.adder;
-        job.depth = setup.depth;
-        job.height = setup.height;
-        job.colors = colors.data();
-        job.runs = &runs;
+        PixelJob job = PixelJobOf(setup, 0, colors.data(), &runs);
         const auto start = BenchClock::now();
         ComputePixels(kernel, job);
         seconds += SecondsSince(start);

@@ -26,22 +26,6 @@ constexpr auto kAheadClaimTime = std::chrono::milliseconds(200);
 
 class WorkerPool;
 
-PixelJob PixelsOf(const DrawingSetup& setup, uint32_t firstColumn, std::vector<uint32_t>& colors)
-{
-    PixelJob pixels;
-    pixels.view = setup.view;
-    pixels.columnX = setup.columnX.data();
-    pixels.rowY = setup.rowY.data();
-    pixels.p = setup.params.p;
-    pixels.q = setup.params.q;
-    pixels.adder = setup.params.adder;
-    pixels.depth = setup.depth;
-    pixels.firstColumn = firstColumn;
-    pixels.height = setup.height;
-    pixels.colors = colors.data();
-    return pixels;
-}
-
 // One block being computed, by the workers that claim runs of its pixels.
 class BlockJob final : public PixelRuns {
 public:
@@ -98,7 +82,7 @@ bool SameDrawing(const DrawingSetup& a, const DrawingSetup& b)
 struct AheadBlock {
     AheadBlock(WorkerPool& pool, const DrawingSetup& drawing, uint32_t first, uint32_t count)
         : setup(drawing), firstColumn(first), columnCount(count), colors(size_t(count) * drawing.height),
-          job(pool, PixelsOf(setup, first, colors), uint32_t(colors.size()))
+          job(pool, PixelJobOf(setup, first, colors.data(), nullptr), uint32_t(colors.size()))
     {
         job.level = kAheadLevel;
         job.aheadUntil = std::chrono::steady_clock::now() + kAheadClaimTime;
@@ -151,7 +135,7 @@ public:
         std::unique_ptr<BlockJob> ownJob;
         if (!ahead) {
             colors.resize(size_t(columnCount) * setup.height);
-            ownJob = std::make_unique<BlockJob>(*this, PixelsOf(setup, firstColumn, colors), uint32_t(colors.size()));
+            ownJob = std::make_unique<BlockJob>(*this, PixelJobOf(setup, firstColumn, colors.data(), nullptr), uint32_t(colors.size()));
         }
         BlockJob& job = ahead ? ahead->job : *ownJob;
         job.level = jobs_.size();

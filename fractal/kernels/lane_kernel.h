@@ -74,6 +74,61 @@ private:
     using Mask = typename Lanes::Mask;
     using Count = typename Lanes::Count;
 
+    // kN vectors of lanes being stepped, loaded from and stored back to arrays of one value a lane.
+    template <int kN>
+    struct Vectors {
+        Vectors(const double* zrs, const double* zis, const double* sumsqs, const double* cxs, const double* cys,
+                const uint64_t* stepCounts)
+        {
+            for (int v = 0; v < kN; ++v) {
+                zr[v] = Lanes::Load(zrs + v * kWidth);
+                zi[v] = Lanes::Load(zis + v * kWidth);
+                sumsq[v] = Lanes::Load(sumsqs + v * kWidth);
+                cx[v] = Lanes::Load(cxs + v * kWidth);
+                cy[v] = Lanes::Load(cys + v * kWidth);
+                steps[v] = Lanes::LoadCount(stepCounts + v * kWidth);
+                going[v] = Lanes::AllLanes();
+            }
+        }
+
+        // One step of every vector. A lane goes on while it passes its escape test and is short of
+        // the depth; a lane that has ended keeps its steps and the zr2 + zi2 it ended with.
+        [[gnu::always_inline]] void Step(Real four, Count depth)
+        {
+            for (int v = 0; v < kN; ++v) {
+                going[v] = Lanes::StillBelow(going[v], sumsq[v], four);
+                going[v] = Lanes::StillShort(going[v], steps[v], depth);
+                steps[v] = Lanes::CountWhere(steps[v], going[v]);
+                Real zr2, zi2;
+                RuleStep<view>(zr[v], zi[v], zr2, zi2, cx[v], cy[v]);
+                sumsq[v] = Lanes::SumWhere(going[v], sumsq[v], zr2, zi2);
+            }
+        }
+
+        // A bit a lane, set for the lanes still going.
+        uint64_t GoingBits() const
+        {
+            uint64_t bits = 0;
+            for (int v = 0; v < kN; ++v)
+                bits |= uint64_t(Lanes::LaneBits(going[v])) << (v * kWidth);
+            return bits;
+        }
+
+        void Store(double* zrs, double* zis, double* sumsqs, uint64_t* stepCounts) const
+        {
+            for (int v = 0; v < kN; ++v) {
+                Lanes::Store(zrs + v * kWidth, zr[v]);
+                Lanes::Store(zis + v * kWidth, zi[v]);
+                Lanes::Store(sumsqs + v * kWidth, sumsq[v]);
+                Lanes::StoreCount(stepCounts + v * kWidth, steps[v]);
+            }
+        }
+
+        Real zr[kN], zi[kN], sumsq[kN], cx[kN], cy[kN];
+        Mask going[kN];
+        Count steps[kN];
+    };
+
     static uint64_t Min(uint64_t a, uint64_t b) { return a < b ? a : b; }
     static uint64_t Max(uint64_t a, uint64_t b) { return a < b ? b : a; }
 
@@ -137,47 +192,21 @@ private:
     template <int kSteppedVectors>
     uint64_t StepChunk(uint64_t count, bool checkpoint, uint64_t& repeating)
     {
-        Real zr[kSteppedVectors], zi[kSteppedVectors], sumsq[kSteppedVectors], cx[kSteppedVectors],
-            cy[kSteppedVectors];
-        Mask going[kSteppedVectors];
-        Count steps[kSteppedVectors];
-        for (int v = 0; v < kSteppedVectors; ++v) {
-            zr[v] = Lanes::Load(zr_ + v * kWidth);
-            zi[v] = Lanes::Load(zi_ + v * kWidth);
-            sumsq[v] = Lanes::Load(sumsq_ + v * kWidth);
-            cx[v] = Lanes::Load(cx_ + v * kWidth);
-            cy[v] = Lanes::Load(cy_ + v * kWidth);
-            steps[v] = Lanes::LoadCount(steps_ + v * kWidth);
-            going[v] = Lanes::AllLanes();
-        }
+        Vectors<kSteppedVectors> lanes(zr_, zi_, sumsq_, cx_, cy_, steps_);
         const Real four = Lanes::Broadcast(4.0);
         const Count depth = Lanes::BroadcastCount(job_.depth);
-        for (uint64_t i = 0; i < count; ++i) {
+        for (uint64_t i = 0; i < count; ++i)
+            lanes.Step(four, depth);
+        lanes.Store(zr_, zi_, sumsq_, steps_);
+        if (checkpoint) {
             for (int v = 0; v < kSteppedVectors; ++v) {
-                going[v] = Lanes::StillBelow(going[v], sumsq[v], four);
-                going[v] = Lanes::StillShort(going[v], steps[v], depth);
-                steps[v] = Lanes::CountWhere(steps[v], going[v]);
-                Real zr2, zi2;
-                RuleStep<view>(zr[v], zi[v], zr2, zi2, cx[v], cy[v]);
-                // A lane that has ended keeps the zr2 + zi2 it ended with.
-                sumsq[v] = Lanes::SumWhere(going[v], sumsq[v], zr2, zi2);
-            }
-        }
-        uint64_t goingBits = 0;
-        for (int v = 0; v < kSteppedVectors; ++v) {
-            Lanes::Store(zr_ + v * kWidth, zr[v]);
-            Lanes::Store(zi_ + v * kWidth, zi[v]);
-            Lanes::Store(sumsq_ + v * kWidth, sumsq[v]);
-            Lanes::StoreCount(steps_ + v * kWidth, steps[v]);
-            goingBits |= uint64_t(Lanes::LaneBits(going[v])) << (v * kWidth);
-            if (checkpoint) {
-                Mask same = Lanes::StillBelow(Lanes::AllLanes(), sumsq[v], four);
-                same = Lanes::SameBits(same, zr[v], Lanes::Load(savedZr_ + v * kWidth));
-                same = Lanes::SameBits(same, zi[v], Lanes::Load(savedZi_ + v * kWidth));
+                Mask same = Lanes::StillBelow(Lanes::AllLanes(), lanes.sumsq[v], four);
+                same = Lanes::SameBits(same, lanes.zr[v], Lanes::Load(savedZr_ + v * kWidth));
+                same = Lanes::SameBits(same, lanes.zi[v], Lanes::Load(savedZi_ + v * kWidth));
                 repeating |= uint64_t(Lanes::LaneBits(same)) << (v * kWidth);
             }
         }
-        return goingBits;
+        return lanes.GoingBits();
     }
 
     // Brent's cycle search over each lane's checkpoints: a lane's state is saved at its second
@@ -333,40 +362,15 @@ private:
     // The stepping of the short pass: every vector until all its lanes have ended, or the pass's steps.
     void StepSideBySide()
     {
-        Real zr[kVectors], zi[kVectors], sumsq[kVectors], cx[kVectors], cy[kVectors];
-        Mask going[kVectors];
-        Count steps[kVectors];
-        for (int v = 0; v < kVectors; ++v) {
-            zr[v] = Lanes::Load(pendingZr_ + v * kWidth);
-            zi[v] = Lanes::Load(pendingZi_ + v * kWidth);
-            sumsq[v] = Lanes::Load(pendingSumsq_ + v * kWidth);
-            cx[v] = Lanes::Load(pendingCx_ + v * kWidth);
-            cy[v] = Lanes::Load(pendingCy_ + v * kWidth);
-            steps[v] = Lanes::LoadCount(pendingSteps_ + v * kWidth);
-            going[v] = Lanes::AllLanes();
-        }
+        Vectors<kVectors> lanes(pendingZr_, pendingZi_, pendingSumsq_, pendingCx_, pendingCy_, pendingSteps_);
         const Real four = Lanes::Broadcast(4.0);
         const Count depth = Lanes::BroadcastCount(job_.depth);
         for (uint64_t i = 0; i < kShortPassSteps; ++i) {
-            unsigned anyGoing = 0;
-            for (int v = 0; v < kVectors; ++v) {
-                going[v] = Lanes::StillBelow(going[v], sumsq[v], four);
-                going[v] = Lanes::StillShort(going[v], steps[v], depth);
-                steps[v] = Lanes::CountWhere(steps[v], going[v]);
-                Real zr2, zi2;
-                RuleStep<view>(zr[v], zi[v], zr2, zi2, cx[v], cy[v]);
-                sumsq[v] = Lanes::SumWhere(going[v], sumsq[v], zr2, zi2);
-                anyGoing |= Lanes::LaneBits(going[v]);
-            }
-            if (anyGoing == 0)
+            lanes.Step(four, depth);
+            if (lanes.GoingBits() == 0)
                 break;
         }
-        for (int v = 0; v < kVectors; ++v) {
-            Lanes::Store(pendingZr_ + v * kWidth, zr[v]);
-            Lanes::Store(pendingZi_ + v * kWidth, zi[v]);
-            Lanes::Store(pendingSumsq_ + v * kWidth, sumsq[v]);
-            Lanes::StoreCount(pendingSteps_ + v * kWidth, steps[v]);
-        }
+        lanes.Store(pendingZr_, pendingZi_, pendingSumsq_, pendingSteps_);
     }
 
     PixelJob& job_;

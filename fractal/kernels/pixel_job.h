@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+struct DrawingSetup;
+
 // Hands out the pixels of a block in runs and tells when the work is to be abandoned.
 // Only pure virtual functions here: kernels built for other instruction sets call them.
 class PixelRuns {
@@ -33,3 +35,6 @@ struct PixelJob {
     PixelRuns* runs = nullptr;
     uint64_t cycledPixels = 0; // out: pixels whose iteration was found to repeat and jumped to its end
 };
+
+// The pixels of the drawing's columns from firstColumn on, their colours going to `colors`.
+PixelJob PixelJobOf(const DrawingSetup& setup, uint32_t firstColumn, uint32_t* colors, PixelRuns* runs);

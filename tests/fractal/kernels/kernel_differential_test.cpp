@@ -70,17 +70,7 @@ KernelPicture ComputeWithKernel(Kernel kernel, const DrawingSetup& setup)
     KernelPicture picture;
     picture.colors.assign(size_t(setup.width) * setup.height, 0xDEADBEEF);
     WholePicture runs(uint32_t(picture.colors.size()));
-    PixelJob job;
-    job.view = setup.view;
-    job.columnX = setup.columnX.data();
-    job.rowY = setup.rowY.data();
-    job.p = setup.params.p;
-    job.q = setup.params.q;
-    job.adder = setup.params.adder;
-    job.depth = setup.depth;
-    job.height = setup.height;
-    job.colors = picture.colors.data();
-    job.runs = &runs;
+    PixelJob job = PixelJobOf(setup, 0, picture.colors.data(), &runs);
     while (runs.PixelsLeft())
         EXPECT_TRUE(ComputePixels(kernel, job));
     picture.cycledPixels = job.cycledPixels;
