@@ -10,6 +10,23 @@
 
 namespace {
 
+// The reference picture, the time the reference rule took for it and its rule steps.
+struct StoredReference {
+    std::vector<uint32_t> colors;
+    double seconds;
+    uint64_t steps = 0;
+};
+
+StoredReference ReferenceOf(const DrawingSetup& setup)
+{
+    StoredReference reference;
+    reference.seconds = ReferenceColors(setup, reference.colors);
+    for (uint32_t column = 0; column < setup.width; ++column)
+        for (uint32_t row = 0; row < setup.height; ++row)
+            reference.steps += *StepsAt(setup, column, row, setup.depth);
+    return reference;
+}
+
 // Counters: x_reference (how many times faster than the reference rule on one thread, timed in the
 // same run), steps_per_s (rule steps of the reference per second of the fast drawing) and identical
 // (1 when every pixel equals the reference).
@@ -17,12 +34,10 @@ void StoredPictureVersusReference(benchmark::State& state)
 {
     const BenchPicture picture = StoredPicture(View(state.range(0)));
     const DrawingSetup setup = SetupOf(picture);
-    std::vector<uint32_t> reference;
-    const double referenceSeconds = ReferenceColors(setup, reference);
-    uint64_t steps = 0;
-    for (uint32_t column = 0; column < setup.width; ++column)
-        for (uint32_t row = 0; row < setup.height; ++row)
-            steps += *StepsAt(setup, column, row, setup.depth);
+    const StoredReference stored = ReferenceOf(setup);
+    const std::vector<uint32_t>& reference = stored.colors;
+    const double referenceSeconds = stored.seconds;
+    const uint64_t steps = stored.steps;
 
     TimedHost host;
     double seconds = 0.0;
@@ -66,12 +81,10 @@ void StoredPictureOneKernelOneThread(benchmark::State& state)
     }
     const BenchPicture picture = StoredPicture(View(state.range(0)));
     const DrawingSetup setup = SetupOf(picture);
-    std::vector<uint32_t> reference;
-    const double referenceSeconds = ReferenceColors(setup, reference);
-    uint64_t steps = 0;
-    for (uint32_t column = 0; column < setup.width; ++column)
-        for (uint32_t row = 0; row < setup.height; ++row)
-            steps += *StepsAt(setup, column, row, setup.depth);
+    const StoredReference stored = ReferenceOf(setup);
+    const std::vector<uint32_t>& reference = stored.colors;
+    const double referenceSeconds = stored.seconds;
+    const uint64_t steps = stored.steps;
 
     std::vector<uint32_t> colors(reference.size());
     double seconds = 0.0;
