@@ -20,6 +20,12 @@ void MemoryTarget::SetPixel(uint32_t x, uint32_t y, uint32_t argb)
     pixels_[size_t(y) * width_ + x] = argb;
 }
 
+void MemoryTarget::SetColumn(uint32_t x, const uint32_t* argb)
+{
+    for (uint32_t y = 0; y < height_; ++y)
+        pixels_[size_t(y) * width_ + x] = argb[y];
+}
+
 void MemoryTarget::Unmap()
 {
     ++unmapCount_;

@@ -12,13 +12,17 @@ namespace {
 
 constexpr uint32_t kOpaque = 0xFF000000;
 
+// Writes the block's columns in order, each pixel opaque with its colour value as red, green, blue.
 void WriteBlock(PixelTarget& bitmap, const std::vector<uint32_t>& colors, uint32_t firstColumn,
-                uint32_t columnCount, uint32_t height)
+                uint32_t columnCount, uint32_t height, std::vector<uint32_t>& column)
 {
-    size_t index = 0;
-    for (uint32_t column = firstColumn; column < firstColumn + columnCount; ++column)
+    column.resize(height);
+    for (uint32_t i = 0; i < columnCount; ++i) {
+        const uint32_t* values = colors.data() + size_t(i) * height;
         for (uint32_t row = 0; row < height; ++row)
-            bitmap.SetPixel(column, row, kOpaque + colors[index++]);
+            column[row] = kOpaque + values[row];
+        bitmap.SetColumn(firstColumn + i, column.data());
+    }
 }
 
 } // namespace
@@ -41,12 +45,13 @@ void RunFrame(View view, DrawingHost& host)
         return StopRequested;
     };
     std::vector<uint32_t> colors;
+    std::vector<uint32_t> column;
     uint32_t finished = 0;
     while (true) {
         const uint32_t columns = std::min(kColumnsPerBlock, width - finished);
         if (!ComputeBlock(setup, finished, columns, colors, pumpWhileWaiting))
             break;
-        WriteBlock(bitmap, colors, finished, columns, height);
+        WriteBlock(bitmap, colors, finished, columns, height, column);
         finished += columns;
         if (finished % kColumnsPerBlock == 0) {
             bitmap.Unmap();

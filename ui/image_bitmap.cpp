@@ -33,6 +33,13 @@ void ImageBitmap::SetPixel(uint32_t x, uint32_t y, uint32_t argb)
     pixels_[qsizetype(y) * pixelsPerLine_ + x] = argb;
 }
 
+void ImageBitmap::SetColumn(uint32_t x, const uint32_t* argb)
+{
+    const qsizetype height = image_.height();
+    for (qsizetype y = 0; y < height; ++y)
+        pixels_[y * pixelsPerLine_ + x] = argb[y];
+}
+
 void ImageBitmap::Unmap()
 {
     pixels_ = nullptr;
