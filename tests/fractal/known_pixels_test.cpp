@@ -50,41 +50,27 @@ std::function<void(TestHost&)> Dragon(DragonFields fields)
     };
 }
 
-MandelbrotFields MandelbrotAdder(const char* adder)
-{
-    MandelbrotFields fields;
-    fields.adderEd = adder;
-    return fields;
-}
-
 const MandelbrotFields kMandelbrotUnreadable{"abc", "", "1,5", "0.5 ", "1.5"};
 
 std::vector<KnownPicture> KnownPictures()
 {
-    JuliaFields juliaNZero;
-    juliaNZero.N = "0";
-    JuliaFields juliaOneStep;
-    juliaOneStep.Jaddered = "48";
-    JuliaFields juliaHugeConstant;
-    juliaHugeConstant.P = "1e300";
-    juliaHugeConstant.N = "2";
     return {
         {"mandelbrot stored fields", Mandelbrot({}), View::Mandelbrot, 500, 608,
          {{0, 0, 0xFF21B682}, {232, 200, 0xFFFFE5AA}}, std::nullopt},
         {"mandelbrot fallbacks", Mandelbrot(kMandelbrotUnreadable), View::Mandelbrot, 500, 608,
          {{0, 0, 0xFF002240}}, std::nullopt},
-        {"mandelbrot adder equal to the colour count", Mandelbrot(MandelbrotAdder("16777215")),
+        {"mandelbrot adder equal to the colour count", Mandelbrot({.adderEd = "16777215"}),
          View::Mandelbrot, 50, 30, {}, 0xFF000000},
-        {"mandelbrot adder one below the colour count", Mandelbrot(MandelbrotAdder("$FFFFFE")),
+        {"mandelbrot adder one below the colour count", Mandelbrot({.adderEd = "$FFFFFE"}),
          View::Mandelbrot, 50, 30, {}, 0xFFFFFFFE},
-        {"mandelbrot adder -1", Mandelbrot(MandelbrotAdder("-1")), View::Mandelbrot, 50, 30, {},
+        {"mandelbrot adder -1", Mandelbrot({.adderEd = "-1"}), View::Mandelbrot, 50, 30, {},
          0xFF0000FF},
         {"julia stored fields", Julia({}), View::Julia, 600, 789,
          {{0, 0, 0xFFFFFFFE}, {300, 300, 0xFF9B75D5}}, std::nullopt},
-        {"julia n 0", Julia(juliaNZero), View::Julia, 600, 789, {}, 0xFF000001},
-        {"julia adder at least n", Julia(juliaOneStep), View::Julia, 600, 789, {{0, 0, 0xFFAE147B}},
+        {"julia n 0", Julia({.N = "0"}), View::Julia, 600, 789, {}, 0xFF000001},
+        {"julia adder at least n", Julia({.Jaddered = "48"}), View::Julia, 600, 789, {{0, 0, 0xFFAE147B}},
          std::nullopt},
-        {"julia constant beyond the 64-bit range", Julia(juliaHugeConstant), View::Julia, 600, 789,
+        {"julia constant beyond the 64-bit range", Julia({.P = "1e300", .N = "2"}), View::Julia, 600, 789,
          {{300, 300, 0xFFFF8001}}, std::nullopt},
         {"dragon stored fields", Dragon({}), View::Dragon, 600, 600,
          {{0, 0, 0xFFFFFFFF}, {300, 300, 0xFF371D3A}}, std::nullopt},
@@ -100,9 +86,10 @@ TEST(KnownPixels, EachViewDrawsItsKnownValues)
         const MemoryTarget& bitmap = host.Bitmap(picture.view);
         for (const KnownPixel& pixel : picture.pixels)
             EXPECT_EQ(bitmap.Pixel(pixel.x, pixel.y), pixel.argb) << "pixel (" << pixel.x << ", " << pixel.y << ")";
-        if (picture.everyPixel)
+        if (picture.everyPixel) {
             for (uint32_t argb : bitmap.Pixels())
                 ASSERT_EQ(argb, *picture.everyPixel);
+        }
     }
 }
 
