@@ -310,34 +310,12 @@ private:
     void ShortPass()
     {
         const uint32_t count = uint32_t(Min(kLanes, runEnd_ - runNext_));
-        uint32_t column = job_.firstColumn + runNext_ / job_.height;
-        uint32_t row = runNext_ % job_.height;
-        for (uint32_t i = 0; i < uint32_t(kLanes); ++i) {
-            double x = 0.0, y = 0.0;
-            if (i < count) {
-                x = job_.columnX[column];
-                y = job_.rowY[row];
-                pendingPixel_[i] = runNext_ + i;
-                if (++row == job_.height) {
-                    row = 0;
-                    ++column;
-                }
-            }
-            if constexpr (view == View::Mandelbrot) {
-                pendingZr_[i] = 0.0;
-                pendingZi_[i] = 0.0;
-                pendingCx_[i] = x;
-                pendingCy_[i] = y;
-            } else {
-                pendingZr_[i] = x;
-                pendingZi_[i] = y;
-                pendingCx_[i] = job_.p;
-                pendingCy_[i] = job_.q;
-            }
-            // A lane without a pixel fails its first escape test.
-            pendingSumsq_[i] = i < count ? 0.0 : 4.0;
-            pendingSteps_[i] = 0;
-        }
+        const uint32_t column = job_.firstColumn + runNext_ / job_.height;
+        const uint32_t row = runNext_ % job_.height;
+        if (count == uint32_t(kLanes) && row + count <= job_.height)
+            StartWithinColumn(column, row);
+        else
+            StartAcrossColumns(count, column, row);
         const uint32_t first = runNext_;
         runNext_ += count;
         StepSideBySide();
@@ -356,6 +334,51 @@ private:
             pendingCy_[to] = pendingCy_[i];
             pendingSumsq_[to] = pendingSumsq_[i];
             pendingSteps_[to] = pendingSteps_[i];
+        }
+    }
+
+    // Puts the pixel with the given coordinates in place i of the queue, not yet stepped.
+    [[gnu::always_inline]] void Pend(int i, uint32_t pixel, double x, double y, double sumsq)
+    {
+        pendingPixel_[i] = pixel;
+        if constexpr (view == View::Mandelbrot) {
+            pendingZr_[i] = 0.0;
+            pendingZi_[i] = 0.0;
+            pendingCx_[i] = x;
+            pendingCy_[i] = y;
+        } else {
+            pendingZr_[i] = x;
+            pendingZi_[i] = y;
+            pendingCx_[i] = job_.p;
+            pendingCy_[i] = job_.q;
+        }
+        pendingSumsq_[i] = sumsq;
+        pendingSteps_[i] = 0;
+    }
+
+    // Starts a full group of pixels that lie in one column: a plain loop the compiler vectorises.
+    void StartWithinColumn(uint32_t column, uint32_t row)
+    {
+        const double x = job_.columnX[column];
+        const double* y = job_.rowY + row;
+        for (int i = 0; i < kLanes; ++i)
+            Pend(i, runNext_ + uint32_t(i), x, y[i], 0.0);
+    }
+
+    // Starts `count` pixels from the given column and row on, going on at the top of the next
+    // column; a lane without a pixel fails its first escape test.
+    void StartAcrossColumns(uint32_t count, uint32_t column, uint32_t row)
+    {
+        for (uint32_t i = 0; i < uint32_t(kLanes); ++i) {
+            if (i >= count) {
+                Pend(int(i), 0, 0.0, 0.0, 4.0);
+                continue;
+            }
+            Pend(int(i), runNext_ + i, job_.columnX[column], job_.rowY[row], 0.0);
+            if (++row == job_.height) {
+                row = 0;
+                ++column;
+            }
         }
     }
 

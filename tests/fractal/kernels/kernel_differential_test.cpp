@@ -41,13 +41,13 @@ std::string Describe(const ParameterSet& set)
 // the kernel then carries on with the runs it holds and asks again later.
 class WholePicture final : public PixelRuns {
 public:
-    explicit WholePicture(uint32_t pixels) : pixels_(pixels) {}
+    WholePicture(uint32_t pixels, uint32_t runLength) : pixels_(pixels), runLength_(runLength) {}
     bool Claim(uint32_t& begin, uint32_t& end) override
     {
         if (next_ >= pixels_ || ++claims_ % 5 == 0)
             return false;
         begin = next_;
-        end = next_ = std::min(pixels_, next_ + 7);
+        end = next_ = std::min(pixels_, next_ + runLength_);
         return true;
     }
     bool Cancelled() override { return false; }
@@ -55,6 +55,7 @@ public:
 
 private:
     uint32_t pixels_;
+    uint32_t runLength_;
     uint32_t next_ = 0;
     int claims_ = 0;
 };
@@ -65,11 +66,15 @@ struct KernelPicture {
     uint64_t cycledPixels = 0;
 };
 
-KernelPicture ComputeWithKernel(Kernel kernel, const DrawingSetup& setup)
+// Short runs make groups of pixels across columns; long ones, groups within a column.
+constexpr uint32_t kShortRun = 7;
+constexpr uint32_t kLongRun = 97;
+
+KernelPicture ComputeWithKernel(Kernel kernel, const DrawingSetup& setup, uint32_t runLength = kShortRun)
 {
     KernelPicture picture;
     picture.colors.assign(size_t(setup.width) * setup.height, 0xDEADBEEF);
-    WholePicture runs(uint32_t(picture.colors.size()));
+    WholePicture runs(uint32_t(picture.colors.size()), runLength);
     PixelJob job = PixelJobOf(setup, 0, picture.colors.data(), &runs);
     while (runs.PixelsLeft())
         EXPECT_TRUE(ComputePixels(kernel, job));
@@ -175,7 +180,9 @@ std::vector<ParameterSet> RandomSets(int count)
     auto pick = [&](uint32_t lo, uint32_t hi) { return std::uniform_int_distribution<uint32_t>(lo, hi)(random); };
     std::vector<ParameterSet> sets;
     while (int(sets.size()) < count) {
-        ParameterSet set{View(pick(0, 2)), {}, pick(1, 13), pick(1, 11)};
+        // Half of them tall enough for whole groups of pixels within one column.
+        const uint32_t height = pick(0, 1) == 0 ? pick(1, 11) : pick(32, 70);
+        ParameterSet set{View(pick(0, 2)), {}, pick(1, 13), height};
         DrawParameters& p = set.params;
         const double centreX = set.view == View::Dragon ? RandomEdge(random, -0.5, 1.5) : RandomEdge(random, -2.0, 1.0);
         const double centreY = RandomEdge(random, -1.2, 1.2);
@@ -260,7 +267,8 @@ TEST_P(EachKernel, GivesTheReferenceColoursForEveryParameterSet)
     for (size_t i = 0; i < AllSets().size(); ++i) {
         const ParameterSet& set = AllSets()[i];
         const DrawingSetup setup = PrepareDrawing(set.view, set.params, set.width, set.height);
-        ExpectSamePicture(ReferenceOf(AllSets(), i), ComputeWithKernel(GetParam(), setup).colors, set);
+        for (uint32_t runLength : {kShortRun, kLongRun})
+            ExpectSamePicture(ReferenceOf(AllSets(), i), ComputeWithKernel(GetParam(), setup, runLength).colors, set);
     }
 }
 
