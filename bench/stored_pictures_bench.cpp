@@ -34,10 +34,7 @@ void StoredPictureVersusReference(benchmark::State& state)
 {
     const BenchPicture picture = StoredPicture(View(state.range(0)));
     const DrawingSetup setup = SetupOf(picture);
-    const StoredReference stored = ReferenceOf(setup);
-    const std::vector<uint32_t>& reference = stored.colors;
-    const double referenceSeconds = stored.seconds;
-    const uint64_t steps = stored.steps;
+    const StoredReference reference = ReferenceOf(setup);
 
     TimedHost host;
     double seconds = 0.0;
@@ -46,10 +43,10 @@ void StoredPictureVersusReference(benchmark::State& state)
     seconds /= double(state.iterations());
 
     state.SetLabel(std::string(KernelName(ActiveKernel())));
-    state.counters["reference_s"] = referenceSeconds;
-    state.counters["x_reference"] = referenceSeconds / seconds;
-    state.counters["steps_per_s"] = double(steps) / seconds;
-    state.counters["identical"] = SamePicture(host.Bitmap(picture.view), reference);
+    state.counters["reference_s"] = reference.seconds;
+    state.counters["x_reference"] = reference.seconds / seconds;
+    state.counters["steps_per_s"] = double(reference.steps) / seconds;
+    state.counters["identical"] = SamePicture(host.Bitmap(picture.view), reference.colors);
 }
 
 // Hands out every pixel of a picture to one kernel call on the calling thread.
@@ -81,12 +78,9 @@ void StoredPictureOneKernelOneThread(benchmark::State& state)
     }
     const BenchPicture picture = StoredPicture(View(state.range(0)));
     const DrawingSetup setup = SetupOf(picture);
-    const StoredReference stored = ReferenceOf(setup);
-    const std::vector<uint32_t>& reference = stored.colors;
-    const double referenceSeconds = stored.seconds;
-    const uint64_t steps = stored.steps;
+    const StoredReference reference = ReferenceOf(setup);
 
-    std::vector<uint32_t> colors(reference.size());
+    std::vector<uint32_t> colors(reference.colors.size());
     double seconds = 0.0;
     for (auto _ : state) {
         WholePicture runs(uint32_t(colors.size()));
@@ -98,9 +92,9 @@ void StoredPictureOneKernelOneThread(benchmark::State& state)
     seconds /= double(state.iterations());
 
     state.SetLabel(std::string(KernelName(kernel)));
-    state.counters["x_reference"] = referenceSeconds / seconds;
-    state.counters["steps_per_s"] = double(steps) / seconds;
-    state.counters["identical"] = colors == reference;
+    state.counters["x_reference"] = reference.seconds / seconds;
+    state.counters["steps_per_s"] = double(reference.steps) / seconds;
+    state.counters["identical"] = colors == reference.colors;
 }
 
 } // namespace
