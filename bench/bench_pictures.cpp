@@ -82,10 +82,28 @@ double TimedHost::Draw(const BenchPicture& picture)
 {
     DrawParams = picture.params;
     pumps_.clear();
+    stopRequested_.reset();
     pumps_.push_back(BenchClock::now());
     RunFrame(picture.view, *this);
     pumps_.push_back(BenchClock::now());
     return std::chrono::duration<double>(pumps_.back() - pumps_.front()).count();
+}
+
+void TimedHost::PumpEvents()
+{
+    const auto now = BenchClock::now();
+    pumps_.push_back(now);
+    if (stopAfter_ && !stopRequested_ && std::chrono::duration<double>(now - pumps_.front()).count() >= *stopAfter_) {
+        StopRequested = true;
+        stopRequested_ = now;
+    }
+}
+
+std::optional<double> TimedHost::StopLatency() const
+{
+    if (!stopRequested_)
+        return std::nullopt;
+    return std::chrono::duration<double>(pumps_.back() - *stopRequested_).count();
 }
 
 double TimedHost::LongestPumpGap() const

@@ -36,16 +36,22 @@ public:
     PixelTarget& ViewBitmap(View view) override { return bitmaps_[size_t(view)]; }
     const MemoryTarget& Bitmap(View view) const { return bitmaps_[size_t(view)]; }
     void SetDrawingSize(uint32_t, uint32_t, uint32_t) override {}
-    void PumpEvents() override { pumps_.push_back(BenchClock::now()); }
+    void PumpEvents() override;
 
     // Draws the picture through the whole frame; returns its time in seconds.
     double Draw(const BenchPicture& picture);
     // The longest time between the start of the last drawing, its pumps and its end, in seconds.
     double LongestPumpGap() const;
+    // Stands for a double-click on the picture at the first pump this long after a drawing starts.
+    void StopAfter(double seconds) { stopAfter_ = seconds; }
+    // From that stop request to the end of the drawing, in seconds; none when the drawing ended first.
+    std::optional<double> StopLatency() const;
 
 private:
     std::array<MemoryTarget, 3> bitmaps_;
     std::vector<BenchClock::time_point> pumps_;
+    std::optional<double> stopAfter_;
+    std::optional<BenchClock::time_point> stopRequested_;
 };
 
 // The reference colour of every pixel, column by column, and the time it took in seconds.

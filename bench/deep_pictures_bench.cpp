@@ -83,6 +83,28 @@ void DeepPicture(benchmark::State& state)
     state.counters["identical"] = identical;
 }
 
+// Counter: stop_latency_ms, from a stop request (made at a pump 100 ms into the drawing) to the
+// drawing's end, the longest over the iterations.
+void StopDuringDeepDrawing(benchmark::State& state)
+{
+    const BenchPicture picture = DeepPicture(View(state.range(0)));
+    TimedHost host;
+    host.StopAfter(0.1);
+    double longestLatency = 0.0;
+    for (auto _ : state) {
+        host.Draw(picture);
+        const std::optional<double> latency = host.StopLatency();
+        if (!latency) {
+            state.SkipWithError("the drawing ended before the stop request");
+            return;
+        }
+        longestLatency = std::max(longestLatency, *latency);
+    }
+    state.SetLabel(std::string(KernelName(ActiveKernel())));
+    state.counters["stop_latency_ms"] = longestLatency * 1000.0;
+}
+
 } // namespace
 
+BENCHMARK(StopDuringDeepDrawing)->ArgName("view")->Arg(0)->Arg(2)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(DeepPicture)->ArgName("view")->DenseRange(0, 2)->Iterations(2)->Unit(benchmark::kMillisecond)->UseRealTime();
