@@ -29,20 +29,6 @@ struct Avx2Lanes {
     {
         return _mm256_and_pd(going, _mm256_castsi256_pd(_mm256_cmpgt_epi64(depth, steps)));
     }
-    static __m256i LaneMask(unsigned laneBits)
-    {
-        const __m256i laneBit = _mm256_setr_epi64x(1, 2, 4, 8);
-        return _mm256_cmpeq_epi64(_mm256_and_si256(_mm256_set1_epi64x(laneBits), laneBit), laneBit);
-    }
-    static Real Select(Real value, unsigned laneBits, Real replacement)
-    {
-        return _mm256_blendv_pd(value, replacement, _mm256_castsi256_pd(LaneMask(laneBits)));
-    }
-    static Count ZeroWhere(Count steps, unsigned laneBits) { return _mm256_andnot_si256(LaneMask(laneBits), steps); }
-    static Real InsertLane(Real vector, int lane, double value)
-    {
-        return Select(vector, 1u << lane, _mm256_set1_pd(value));
-    }
     static Real SumWhere(Mask going, Real sum, Real a, Real b) { return _mm256_blendv_pd(sum, a + b, going); }
     static Mask SameBits(Mask going, Real a, Real b)
     {

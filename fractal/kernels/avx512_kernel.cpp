@@ -22,15 +22,6 @@ struct Avx512Lanes {
     static Mask StillBelow(Mask going, Real value, Real limit) { return _mm512_mask_cmp_pd_mask(going, value, limit, _CMP_LT_OQ); }
     static Count BroadcastCount(uint64_t value) { return _mm512_set1_epi64(int64_t(value)); }
     static Mask StillShort(Mask going, Count steps, Count depth) { return _mm512_mask_cmplt_epu64_mask(going, steps, depth); }
-    static Real Select(Real value, unsigned laneBits, Real replacement)
-    {
-        return _mm512_mask_mov_pd(value, __mmask8(laneBits), replacement);
-    }
-    static Count ZeroWhere(Count steps, unsigned laneBits) { return _mm512_maskz_mov_epi64(__mmask8(~laneBits), steps); }
-    static Real InsertLane(Real vector, int lane, double value)
-    {
-        return _mm512_mask_broadcastsd_pd(vector, __mmask8(1u << lane), _mm_set_sd(value));
-    }
     static Real SumWhere(Mask going, Real sum, Real a, Real b) { return _mm512_mask_add_pd(sum, going, a, b); }
     static Mask SameBits(Mask going, Real a, Real b)
     {

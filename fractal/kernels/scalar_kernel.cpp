@@ -21,9 +21,6 @@ struct ScalarLanes {
     static Mask StillBelow(Mask going, Real value, Real limit) { return going & (value < limit); }
     static Count BroadcastCount(uint64_t value) { return value; }
     static Mask StillShort(Mask going, Count steps, Count depth) { return going & (steps < depth); }
-    static Real Select(Real value, unsigned laneBits, Real replacement) { return laneBits & 1 ? replacement : value; }
-    static Count ZeroWhere(Count steps, unsigned laneBits) { return laneBits & 1 ? 0 : steps; }
-    static Real InsertLane(Real, int, double value) { return value; }
     static Real SumWhere(Mask going, Real sum, Real a, Real b) { return going ? a + b : sum; }
     static Mask SameBits(Mask going, Real a, Real b)
     {

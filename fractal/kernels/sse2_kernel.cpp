@@ -27,20 +27,6 @@ struct Sse2Lanes {
         const __m128i highSigns = _mm_srai_epi32(_mm_sub_epi64(steps, depth), 31);
         return _mm_and_pd(going, _mm_castsi128_pd(_mm_shuffle_epi32(highSigns, _MM_SHUFFLE(3, 3, 1, 1))));
     }
-    static __m128i LaneMask(unsigned laneBits)
-    {
-        return _mm_set_epi64x(-int64_t(laneBits >> 1 & 1), -int64_t(laneBits & 1));
-    }
-    static Real Select(Real value, unsigned laneBits, Real replacement)
-    {
-        const __m128d mask = _mm_castsi128_pd(LaneMask(laneBits));
-        return _mm_or_pd(_mm_andnot_pd(mask, value), _mm_and_pd(mask, replacement));
-    }
-    static Count ZeroWhere(Count steps, unsigned laneBits) { return _mm_andnot_si128(LaneMask(laneBits), steps); }
-    static Real InsertLane(Real vector, int lane, double value)
-    {
-        return lane == 0 ? _mm_move_sd(vector, _mm_set_sd(value)) : _mm_unpacklo_pd(vector, _mm_set_sd(value));
-    }
     static Real SumWhere(Mask going, Real sum, Real a, Real b)
     {
         return _mm_or_pd(_mm_andnot_pd(going, sum), _mm_and_pd(going, _mm_add_pd(a, b)));
