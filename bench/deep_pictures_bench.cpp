@@ -83,13 +83,13 @@ void DeepPicture(benchmark::State& state)
     state.counters["identical"] = identical;
 }
 
-// Counter: stop_latency_ms, from a stop request (made at a pump 100 ms into the drawing) to the
+// Counter: stop_latency_ms, from a stop request (made at a pump 30 ms into the drawing) to the
 // drawing's end, the longest over the iterations.
 void StopDuringDeepDrawing(benchmark::State& state)
 {
     const BenchPicture picture = DeepPicture(View(state.range(0)));
     TimedHost host;
-    host.StopAfter(0.1);
+    host.StopAfter(0.03);
     double longestLatency = 0.0;
     for (auto _ : state) {
         host.Draw(picture);

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
+#include <deque>
 #include <limits>
 #include <memory>
 #include <mutex>
@@ -15,25 +16,96 @@
 
 namespace {
 
-// Pixels a worker claims at a time: few enough that both workers end a block at nearly the same time.
-constexpr uint32_t kPixelsPerRun = 64;
+// Pixels a worker claims at a time: few while its pixels are slow, so that the workers end a block at
+// nearly the same time, and more while they are quick, so that claiming them costs little.
+constexpr uint32_t kShortestRun = 64;
+constexpr uint32_t kLongestRun = 1024;
+// A worker whose last claim lies less than this far back claims twice as many pixels, one whose
+// last claim lies more than kSlowRun back half as many.
+constexpr auto kQuickRun = std::chrono::microseconds(50);
+constexpr auto kSlowRun = std::chrono::milliseconds(1);
 constexpr auto kWaitBetweenEventPumps = std::chrono::milliseconds(10);
 // The place of a block computed ahead: below every block asked for.
 constexpr size_t kAheadLevel = std::numeric_limits<size_t>::max();
+// Blocks computed ahead of the frame at most: enough that the workers need not wait while the frame
+// shows a block and handles events.
+constexpr size_t kAheadBlocks = 4;
 // A block computed ahead that the frame has not asked for by then (the drawing has ended, or the
 // window is busy with something else) takes no more runs: its work may be wasted.
 constexpr auto kAheadClaimTime = std::chrono::milliseconds(200);
 
 class WorkerPool;
 
+// The index of the pool's worker running on this thread.
+thread_local unsigned tWorkerIndex = 0;
+
+// How many pixels the worker on this thread claims next, and when it claimed last.
+struct RunLength {
+    uint32_t pixels = kShortestRun;
+    std::chrono::steady_clock::time_point lastClaim;
+
+    void Adapt(std::chrono::steady_clock::time_point now)
+    {
+        const auto sinceLastClaim = now - lastClaim;
+        lastClaim = now;
+        if (sinceLastClaim < kQuickRun)
+            pixels = std::min(pixels * 2, kLongestRun);
+        else if (sinceLastClaim > kSlowRun)
+            pixels = std::max(pixels / 2, kShortestRun);
+    }
+};
+thread_local RunLength tRunLength;
+
+// The pixels of a block still to hand out, in one part per worker: each worker claims runs from its
+// own part, on a cache line of its own, and only then from the others'.
+class BlockParts {
+public:
+    BlockParts(uint32_t pixelCount, unsigned workers) : count_(workers), parts_(std::make_unique<Part[]>(workers))
+    {
+        for (unsigned i = 0; i < workers; ++i) {
+            parts_[i].next.store(uint32_t(uint64_t(pixelCount) * i / workers), std::memory_order_relaxed);
+            parts_[i].end = uint32_t(uint64_t(pixelCount) * (i + 1) / workers);
+        }
+    }
+
+    bool Claim(uint32_t pixels, uint32_t& begin, uint32_t& end)
+    {
+        for (unsigned i = 0; i < count_; ++i) {
+            Part& part = parts_[(tWorkerIndex + i) % count_];
+            // Looked at first, so that the counter of a part handed out stops growing.
+            if (part.next.load(std::memory_order_relaxed) >= part.end)
+                continue;
+            const uint32_t first = part.next.fetch_add(pixels, std::memory_order_relaxed);
+            if (first >= part.end)
+                continue;
+            begin = first;
+            end = first + std::min(pixels, part.end - first);
+            return true;
+        }
+        return false;
+    }
+
+    bool AllClaimed() const
+    {
+        for (unsigned i = 0; i < count_; ++i)
+            if (parts_[i].next.load(std::memory_order_relaxed) < parts_[i].end)
+                return false;
+        return true;
+    }
+
+private:
+    struct alignas(64) Part {
+        std::atomic<uint32_t> next{0};
+        uint32_t end = 0;
+    };
+    const unsigned count_;
+    std::unique_ptr<Part[]> parts_;
+};
+
 // One block being computed, by the workers that claim runs of its pixels.
 class BlockJob final : public PixelRuns {
 public:
-    BlockJob(WorkerPool& pool, const PixelJob& pixels, uint32_t pixelCount)
-        : pool_(pool), pixels_(pixels), pixelCount_(pixelCount)
-    {
-        pixels_.runs = this;
-    }
+    BlockJob(WorkerPool& pool, const DrawingSetup& setup, uint32_t firstColumn, uint32_t columnCount, uint32_t* colors);
 
     bool Claim(uint32_t& begin, uint32_t& end) override;
     bool Cancelled() override { return cancelled_.load(std::memory_order_relaxed); }
@@ -41,11 +113,14 @@ public:
     void Cancel() { cancelled_.store(true, std::memory_order_relaxed); }
     bool HasUnclaimedPixels() const
     {
-        if (cancelled_.load(std::memory_order_relaxed) || next_.load(std::memory_order_relaxed) >= pixelCount_)
+        if (cancelled_.load(std::memory_order_relaxed) || parts_.AllClaimed())
             return false;
         return level.load(std::memory_order_relaxed) != kAheadLevel || std::chrono::steady_clock::now() < aheadUntil;
     }
     const PixelJob& Pixels() const { return pixels_; }
+    const DrawingSetup& Setup() const { return setup_; }
+    uint32_t FirstColumn() const { return firstColumn_; }
+    uint32_t ColumnCount() const { return columnCount_; }
 
     // Place in the pool's stack of blocks, or kAheadLevel.
     std::atomic<size_t> level{0};
@@ -57,9 +132,11 @@ public:
 
 private:
     WorkerPool& pool_;
+    const DrawingSetup& setup_;
+    const uint32_t firstColumn_;
+    const uint32_t columnCount_;
     PixelJob pixels_;
-    const uint32_t pixelCount_;
-    std::atomic<uint32_t> next_{0};
+    BlockParts parts_;
     std::atomic<bool> cancelled_{false};
 };
 
@@ -77,12 +154,13 @@ bool SameDrawing(const DrawingSetup& a, const DrawingSetup& b)
            p.adder == r.adder && SameBits(a.columnX, b.columnX) && SameBits(a.rowY, b.rowY);
 }
 
-// The block after the one just finished, computed while the frame shows that one and handles
-// events. It holds copies of all it needs, since the drawing may end without asking for it.
+// A block after the ones asked for, computed while the frame shows those and handles events. It
+// holds copies of all it needs, since the drawing may end without asking for it.
 struct AheadBlock {
-    AheadBlock(WorkerPool& pool, const DrawingSetup& drawing, uint32_t first, uint32_t count)
-        : setup(drawing), firstColumn(first), columnCount(count), colors(size_t(count) * drawing.height),
-          job(pool, PixelJobOf(setup, first, colors.data(), nullptr), uint32_t(colors.size()))
+    AheadBlock(WorkerPool& pool, const DrawingSetup& drawing, uint32_t first, uint32_t count,
+               std::vector<uint32_t> buffer)
+        : setup(drawing), firstColumn(first), columnCount(count), colors(Sized(std::move(buffer), count * drawing.height)),
+          job(pool, setup, first, count, colors.data())
     {
         job.level = kAheadLevel;
         job.aheadUntil = std::chrono::steady_clock::now() + kAheadClaimTime;
@@ -93,6 +171,12 @@ struct AheadBlock {
         return first == firstColumn && count == columnCount && SameDrawing(setup, drawing);
     }
 
+    static std::vector<uint32_t> Sized(std::vector<uint32_t> buffer, size_t size)
+    {
+        buffer.resize(size);
+        return buffer;
+    }
+
     const DrawingSetup setup;
     const uint32_t firstColumn;
     const uint32_t columnCount;
@@ -101,21 +185,23 @@ struct AheadBlock {
 };
 
 // The worker threads and the stack of blocks being computed: a block computed inside the event
-// handling of another (a nested drawing) lies above it and gets the workers first; a block
-// computed ahead gets them only when no block asked for has pixels left to hand out.
+// handling of another (a nested drawing) lies above it and gets the workers first; the blocks
+// computed ahead get them, in column order, only when no block asked for has pixels left to hand out.
 class WorkerPool {
 public:
     WorkerPool()
     {
-        const unsigned count = std::max(1u, std::thread::hardware_concurrency());
-        for (unsigned i = 0; i < count; ++i)
-            workers_.emplace_back([this] { Work(); });
+        for (unsigned i = 0; i < workerCount_; ++i)
+            workers_.emplace_back([this, i] {
+                tWorkerIndex = i;
+                Work();
+            });
     }
 
     ~WorkerPool()
     {
         std::unique_lock lock(mutex_);
-        DropAheadBlock(lock);
+        DropAheadBlocks(lock);
         stopping_ = true;
         lock.unlock();
         workAvailable_.notify_all();
@@ -128,32 +214,36 @@ public:
     {
         std::unique_lock lock(mutex_);
         std::unique_ptr<AheadBlock> ahead;
-        if (ahead_ && ahead_->Matches(setup, firstColumn, columnCount))
-            ahead = std::move(ahead_);
-        else
-            DropAheadBlock(lock);
+        if (!ahead_.empty() && ahead_.front()->Matches(setup, firstColumn, columnCount)) {
+            ahead = std::move(ahead_.front());
+            ahead_.pop_front();
+        } else {
+            DropAheadBlocks(lock);
+        }
         std::unique_ptr<BlockJob> ownJob;
         if (!ahead) {
             colors.resize(size_t(columnCount) * setup.height);
-            ownJob = std::make_unique<BlockJob>(*this, PixelJobOf(setup, firstColumn, colors.data(), nullptr), uint32_t(colors.size()));
+            ownJob = std::make_unique<BlockJob>(*this, setup, firstColumn, columnCount, colors.data());
         }
         BlockJob& job = ahead ? ahead->job : *ownJob;
         job.level = jobs_.size();
         jobs_.push_back(&job);
         jobCount_.store(jobs_.size(), std::memory_order_relaxed);
+        stackMayHaveWork_.store(true, std::memory_order_relaxed);
         workAvailable_.notify_all();
         const bool finished = WaitUntilFinished(lock, job, wait);
         jobs_.pop_back();
         jobCount_.store(jobs_.size(), std::memory_order_relaxed);
         if (!finished)
             return false;
-        if (ahead)
+        if (ahead) {
             colors.swap(ahead->colors);
-        const uint32_t nextColumn = firstColumn + columnCount;
-        if (jobs_.empty() && !held_ && nextColumn < setup.width)
-            ahead_ = std::make_unique<AheadBlock>(*this, setup, nextColumn,
-                                                  std::min(columnCount, setup.width - nextColumn));
-        workAvailable_.notify_all(); // an interrupted block, or the one ahead
+            spareColors_.push_back(std::move(ahead->colors)); // the caller's earlier block, shown by now
+        }
+        if (ahead_.empty() && jobs_.empty())
+            StartAheadBlock(job);
+        lock.unlock();
+        workAvailable_.notify_all(); // an interrupted block, or room for one more ahead
         return true;
     }
 
@@ -164,22 +254,26 @@ public:
         const size_t stacked = jobCount_.load(std::memory_order_relaxed);
         if (level != kAheadLevel && stacked <= level + 1)
             return false;
-        if (stacked == 0)
+        if (stacked == 0 || (level == kAheadLevel && !stackMayHaveWork_.load(std::memory_order_relaxed)))
             return false;
         std::lock_guard lock(mutex_);
         const size_t firstAbove = level == kAheadLevel ? 0 : level + 1;
         for (size_t above = firstAbove; above < jobs_.size(); ++above)
             if (jobs_[above]->HasUnclaimedPixels())
                 return true;
+        if (level == kAheadLevel)
+            stackMayHaveWork_.store(false, std::memory_order_relaxed);
         return false;
     }
+
+    unsigned WorkerCount() const { return workerCount_; }
 
     void Hold(bool held)
     {
         std::unique_lock lock(mutex_);
         held_ = held;
         if (held)
-            DropAheadBlock(lock);
+            DropAheadBlocks(lock);
         lock.unlock();
         workAvailable_.notify_all();
     }
@@ -204,13 +298,41 @@ private:
         return true;
     }
 
-    void DropAheadBlock(std::unique_lock<std::mutex>& lock)
+    // Starts computing the block of the outermost drawing after the given one, if there is one.
+    // Called with the mutex held.
+    bool StartAheadBlock(const BlockJob& after)
     {
-        if (!ahead_)
-            return;
-        ahead_->job.Cancel();
-        jobChanged_.wait(lock, [&] { return ahead_->job.workersInside == 0; });
-        ahead_.reset();
+        const DrawingSetup& setup = after.Setup();
+        const uint32_t nextColumn = after.FirstColumn() + after.ColumnCount();
+        if (held_ || nextColumn >= setup.width)
+            return false;
+        std::vector<uint32_t> buffer;
+        if (!spareColors_.empty()) {
+            buffer = std::move(spareColors_.back());
+            spareColors_.pop_back();
+        }
+        const uint32_t nextCount = std::min(after.ColumnCount(), setup.width - nextColumn);
+        ahead_.push_back(std::make_unique<AheadBlock>(*this, setup, nextColumn, nextCount, std::move(buffer)));
+        return true;
+    }
+
+    // Starts one more block ahead of the outermost drawing, while no drawing is nested in it and
+    // fewer than kAheadBlocks are waiting. Called with the mutex held, by a worker without work.
+    BlockJob* ExtendAhead()
+    {
+        if (jobs_.size() > 1 || ahead_.size() >= kAheadBlocks || (jobs_.empty() && ahead_.empty()))
+            return nullptr;
+        const BlockJob& last = ahead_.empty() ? *jobs_.front() : ahead_.back()->job;
+        return StartAheadBlock(last) ? &ahead_.back()->job : nullptr;
+    }
+
+    void DropAheadBlocks(std::unique_lock<std::mutex>& lock)
+    {
+        for (const auto& ahead : ahead_)
+            ahead->job.Cancel();
+        for (const auto& ahead : ahead_)
+            jobChanged_.wait(lock, [&] { return ahead->job.workersInside == 0; });
+        ahead_.clear();
     }
 
     BlockJob* JobWithWork() const
@@ -218,8 +340,9 @@ private:
         for (auto job = jobs_.rbegin(); job != jobs_.rend(); ++job)
             if ((*job)->HasUnclaimedPixels())
                 return *job;
-        if (ahead_ && ahead_->job.HasUnclaimedPixels())
-            return &ahead_->job;
+        for (const auto& ahead : ahead_)
+            if (ahead->job.HasUnclaimedPixels())
+                return &ahead->job;
         return nullptr;
     }
 
@@ -229,7 +352,9 @@ private:
         while (true) {
             // Asked once: whether a block computed ahead still takes runs depends on the time.
             BlockJob* found = nullptr;
-            workAvailable_.wait(lock, [&] { return stopping_ || (!held_ && (found = JobWithWork()) != nullptr); });
+            workAvailable_.wait(lock, [&] {
+                return stopping_ || (!held_ && ((found = JobWithWork()) != nullptr || (found = ExtendAhead()) != nullptr));
+            });
             if (stopping_)
                 return;
             BlockJob& job = *found;
@@ -238,8 +363,12 @@ private:
             PixelJob pixels = job.Pixels();
             ComputePixels(ActiveKernel(), pixels);
             lock.lock();
-            --job.workersInside;
-            jobChanged_.notify_all();
+            if (--job.workersInside == 0) {
+                // Woken outside the mutex, the waiting thread need not wait for it again.
+                lock.unlock();
+                jobChanged_.notify_all();
+                lock.lock();
+            }
         }
     }
 
@@ -248,9 +377,15 @@ private:
     std::condition_variable jobChanged_;
     std::vector<BlockJob*> jobs_;
     std::atomic<size_t> jobCount_{0};
-    std::unique_ptr<AheadBlock> ahead_;
+    // False once a block computed ahead has found no block in the stack with pixels to hand out;
+    // until the next block is stacked, its workers need not look again.
+    std::atomic<bool> stackMayHaveWork_{false};
+    std::deque<std::unique_ptr<AheadBlock>> ahead_;
+    // Memory for the colours of blocks computed ahead: each drawing's blocks take turns.
+    std::vector<std::vector<uint32_t>> spareColors_;
     bool held_ = false;
     bool stopping_ = false;
+    const unsigned workerCount_ = std::max(1u, std::thread::hardware_concurrency());
     std::vector<std::thread> workers_;
 };
 
@@ -260,18 +395,22 @@ WorkerPool& Pool()
     return pool;
 }
 
+BlockJob::BlockJob(WorkerPool& pool, const DrawingSetup& setup, uint32_t firstColumn, uint32_t columnCount,
+                   uint32_t* colors)
+    : pool_(pool), setup_(setup), firstColumn_(firstColumn), columnCount_(columnCount),
+      pixels_(PixelJobOf(setup, firstColumn, colors, this)), parts_(columnCount * setup.height, pool.WorkerCount())
+{
+}
+
 bool BlockJob::Claim(uint32_t& begin, uint32_t& end)
 {
-    if (pool_.ShouldYield(*this))
+    if (Cancelled() || pool_.ShouldYield(*this))
         return false;
-    if (!HasUnclaimedPixels())
+    const auto now = std::chrono::steady_clock::now();
+    if (level.load(std::memory_order_relaxed) == kAheadLevel && now >= aheadUntil)
         return false;
-    const uint32_t first = next_.fetch_add(kPixelsPerRun, std::memory_order_relaxed);
-    if (first >= pixelCount_ || Cancelled())
-        return false;
-    begin = first;
-    end = std::min(first + kPixelsPerRun, pixelCount_);
-    return true;
+    tRunLength.Adapt(now);
+    return parts_.Claim(tRunLength.pixels, begin, end);
 }
 
 } // namespace
