@@ -9,6 +9,7 @@
 #include "fractal/kernels/pixel_ends.h"
 #include "fractal/kernels/pixel_job.h"
 #include "fractal/kernels/rule_steps.h"
+#include "fractal/pixel_colors.h"
 
 #include <cstdint>
 
@@ -92,12 +93,15 @@ private:
         }
 
         // One step of every vector. A lane goes on while it passes its escape test and is short of
-        // the depth; a lane that has ended keeps its steps and the zr2 + zi2 it ended with.
+        // the depth; a lane that has ended keeps its steps and the zr2 + zi2 it ended with. Without
+        // kTestDepth the caller makes sure that no lane reaches the depth.
+        template <bool kTestDepth = true>
         [[gnu::always_inline]] void Step(Real four, Count depth)
         {
             for (int v = 0; v < kN; ++v) {
                 going[v] = Lanes::StillBelow(going[v], sumsq[v], four);
-                going[v] = Lanes::StillShort(going[v], steps[v], depth);
+                if constexpr (kTestDepth)
+                    going[v] = Lanes::StillShort(going[v], steps[v], depth);
                 steps[v] = Lanes::CountWhere(steps[v], going[v]);
                 Real zr2, zi2;
                 RuleStep<view>(zr[v], zi[v], zr2, zi2, cx[v], cy[v]);
@@ -111,6 +115,17 @@ private:
             uint64_t bits = 0;
             for (int v = 0; v < kN; ++v)
                 bits |= uint64_t(Lanes::LaneBits(going[v])) << (v * kWidth);
+            return bits;
+        }
+
+        // A bit a lane, set for the lanes that would take one more step.
+        uint64_t StillGoingBits(Real four, Count depth) const
+        {
+            uint64_t bits = 0;
+            for (int v = 0; v < kN; ++v) {
+                const Mask still = Lanes::StillShort(Lanes::StillBelow(going[v], sumsq[v], four), steps[v], depth);
+                bits |= uint64_t(Lanes::LaneBits(still)) << (v * kWidth);
+            }
             return bits;
         }
 
@@ -229,6 +244,9 @@ private:
 
     uint32_t ColorAfter(uint64_t steps, double sumsq) const
     {
+        if constexpr (view != View::Mandelbrot)
+            if (steps >= job_.depth)
+                return BoundedColor(sumsq);
         return steps < escapeColorCount_ ? escapeColors_[steps] : PixelColor(job_, steps, sumsq);
     }
 
@@ -318,22 +336,21 @@ private:
             StartAcrossColumns(count, column, row);
         const uint32_t first = runNext_;
         runNext_ += count;
-        StepSideBySide();
+        const uint64_t going = StepSideBySide();
 
-        for (uint32_t i = 0; i < count; ++i) {
-            const bool ended = !(pendingSumsq_[i] < 4.0) || pendingSteps_[i] >= job_.depth;
-            if (ended) {
-                job_.colors[first + i] = ColorAfter(pendingSteps_[i], pendingSumsq_[i]);
-                continue;
-            }
+        // A pixel still going gets a colour too, written again when it ends.
+        for (uint32_t i = 0; i < count; ++i)
+            job_.colors[first + i] = ColorAfter(pendingSteps_[i], pendingSumsq_[i]);
+        for (uint64_t lanes = going; lanes != 0; lanes &= lanes - 1) {
+            const int from = __builtin_ctzll(lanes);
             const int to = pendingCount_++;
-            pendingPixel_[to] = pendingPixel_[i];
-            pendingZr_[to] = pendingZr_[i];
-            pendingZi_[to] = pendingZi_[i];
-            pendingCx_[to] = pendingCx_[i];
-            pendingCy_[to] = pendingCy_[i];
-            pendingSumsq_[to] = pendingSumsq_[i];
-            pendingSteps_[to] = pendingSteps_[i];
+            pendingPixel_[to] = pendingPixel_[from];
+            pendingZr_[to] = pendingZr_[from];
+            pendingZi_[to] = pendingZi_[from];
+            pendingCx_[to] = pendingCx_[from];
+            pendingCy_[to] = pendingCy_[from];
+            pendingSumsq_[to] = pendingSumsq_[from];
+            pendingSteps_[to] = pendingSteps_[from];
         }
     }
 
@@ -382,18 +399,21 @@ private:
         }
     }
 
-    // The stepping of the short pass: every vector until all its lanes have ended, or the pass's steps.
-    void StepSideBySide()
+    // The stepping of the short pass: every vector until all its lanes have ended, or the pass's
+    // steps, which stop at the depth: no lane can reach it before. Returns the lanes still going.
+    uint64_t StepSideBySide()
     {
         Vectors<kVectors> lanes(pendingZr_, pendingZi_, pendingSumsq_, pendingCx_, pendingCy_, pendingSteps_);
         const Real four = Lanes::Broadcast(4.0);
         const Count depth = Lanes::BroadcastCount(job_.depth);
-        for (uint64_t i = 0; i < kShortPassSteps; ++i) {
-            lanes.Step(four, depth);
+        const uint64_t passSteps = Min(kShortPassSteps, job_.depth);
+        for (uint64_t i = 0; i < passSteps; ++i) {
+            lanes.template Step<false>(four, depth);
             if (lanes.GoingBits() == 0)
                 break;
         }
         lanes.Store(pendingZr_, pendingZi_, pendingSumsq_, pendingSteps_);
+        return lanes.StillGoingBits(four, depth);
     }
 
     PixelJob& job_;
