@@ -1,6 +1,8 @@
 // A pixel target held in memory, for drawing without a window.
 #include "memory_target.h"
 
+#include "columns_to_rows.h"
+
 MemoryTarget::MemoryTarget(uint32_t width, uint32_t height, uint32_t fill)
     : width_(width), height_(height), pixels_(size_t(width) * height, fill)
 {
@@ -20,10 +22,9 @@ void MemoryTarget::SetPixel(uint32_t x, uint32_t y, uint32_t argb)
     pixels_[size_t(y) * width_ + x] = argb;
 }
 
-void MemoryTarget::SetColumn(uint32_t x, const uint32_t* argb)
+void MemoryTarget::SetColumns(uint32_t x, uint32_t count, const uint32_t* argb)
 {
-    for (uint32_t y = 0; y < height_; ++y)
-        pixels_[size_t(y) * width_ + x] = argb[y];
+    CopyColumnsToRows(argb, count, height_, pixels_.data() + x, width_);
 }
 
 void MemoryTarget::Unmap()

@@ -1,4 +1,4 @@
-// The few bitmap operations a drawing needs: its size, write access and setting one pixel.
+// The few bitmap operations a drawing needs: its size, write access and setting pixels.
 #pragma once
 
 #include <cstdint>
@@ -14,8 +14,9 @@ public:
     virtual bool Map() = 0;
     // Writes one opaque ARGB colour; row 0 is the top row. The caller stays inside the bitmap.
     virtual void SetPixel(uint32_t x, uint32_t y, uint32_t argb) = 0;
-    // Writes a whole column, argb[0] at row 0 down to the bottom row: one call, not one a pixel.
-    virtual void SetColumn(uint32_t x, const uint32_t* argb) = 0;
+    // Writes `count` whole columns from column x on, given column after column, each from row 0
+    // down to the bottom row: one call for a block of columns, not one a pixel.
+    virtual void SetColumns(uint32_t x, uint32_t count, const uint32_t* argb) = 0;
     // Ends the write access; what was written is shown at the next repaint.
     virtual void Unmap() = 0;
 };

@@ -12,17 +12,12 @@ namespace {
 
 constexpr uint32_t kOpaque = 0xFF000000;
 
-// Writes the block's columns in order, each pixel opaque with its colour value as red, green, blue.
-void WriteBlock(PixelTarget& bitmap, const std::vector<uint32_t>& colors, uint32_t firstColumn,
-                uint32_t columnCount, uint32_t height, std::vector<uint32_t>& column)
+// Writes the block's columns, each pixel opaque with its colour value as red, green, blue.
+void WriteBlock(PixelTarget& bitmap, std::vector<uint32_t>& colors, uint32_t firstColumn, uint32_t columnCount)
 {
-    column.resize(height);
-    for (uint32_t i = 0; i < columnCount; ++i) {
-        const uint32_t* values = colors.data() + size_t(i) * height;
-        for (uint32_t row = 0; row < height; ++row)
-            column[row] = kOpaque + values[row];
-        bitmap.SetColumn(firstColumn + i, column.data());
-    }
+    for (uint32_t& color : colors)
+        color += kOpaque;
+    bitmap.SetColumns(firstColumn, columnCount, colors.data());
 }
 
 } // namespace
@@ -45,13 +40,12 @@ void RunFrame(View view, DrawingHost& host)
         return StopRequested;
     };
     std::vector<uint32_t> colors;
-    std::vector<uint32_t> column;
     uint32_t finished = 0;
     while (true) {
         const uint32_t columns = std::min(kColumnsPerBlock, width - finished);
         if (!ComputeBlock(setup, finished, columns, colors, pumpWhileWaiting))
             break;
-        WriteBlock(bitmap, colors, finished, columns, height, column);
+        WriteBlock(bitmap, colors, finished, columns);
         finished += columns;
         if (finished % kColumnsPerBlock == 0) {
             bitmap.Unmap();

@@ -1,6 +1,8 @@
 // A picture's bitmap as the drawing core's pixel target: a QImage written in place.
 #include "image_bitmap.h"
 
+#include "fractal/columns_to_rows.h"
+
 #include <utility>
 
 ImageBitmap::ImageBitmap(const QImage& picture, std::function<void()> changed)
@@ -33,11 +35,9 @@ void ImageBitmap::SetPixel(uint32_t x, uint32_t y, uint32_t argb)
     pixels_[qsizetype(y) * pixelsPerLine_ + x] = argb;
 }
 
-void ImageBitmap::SetColumn(uint32_t x, const uint32_t* argb)
+void ImageBitmap::SetColumns(uint32_t x, uint32_t count, const uint32_t* argb)
 {
-    const qsizetype height = image_.height();
-    for (qsizetype y = 0; y < height; ++y)
-        pixels_[y * pixelsPerLine_ + x] = argb[y];
+    CopyColumnsToRows(argb, count, uint32_t(image_.height()), pixels_ + x, size_t(pixelsPerLine_));
 }
 
 void ImageBitmap::Unmap()
