@@ -16,11 +16,13 @@
 template <class Lanes, View view, int kVectors>
 class LaneKernel {
 public:
-    explicit LaneKernel(PixelJob& job) : job_(job)
+    explicit LaneKernel(PixelJob& job) : job_(job), depth_(job.depth)
     {
-        escapeColorCount_ = uint32_t(Min(job.depth, kEscapeColors));
-        for (uint32_t steps = 0; steps < escapeColorCount_; ++steps)
-            escapeColors_[steps] = PixelColor(job, steps, 0.0);
+        if constexpr (view == View::Mandelbrot) {
+            mandelbrotColorCount_ = Min(depth_ + 1, kMandelbrotColors);
+            for (uint32_t steps = 0; steps < mandelbrotColorCount_; ++steps)
+                mandelbrotColors_[steps] = PixelColor(job, steps, 0.0);
+        }
     }
 
     // Computes every pixel the job's runs hand out; false when the job was cancelled.
@@ -68,8 +70,10 @@ private:
     static constexpr uint64_t kStepsPerCheckpoint = 32;
     // Steps that the short pass gives each group of pixels before queueing those still going.
     static constexpr uint64_t kShortPassSteps = 128;
-    // Pixels that escape within this many steps take their colour from a table.
-    static constexpr uint64_t kEscapeColors = 256;
+    // Mandelbrot pixels that end within fewer steps take their colour from a table; more than the
+    // short pass's steps.
+    static constexpr uint64_t kMandelbrotColors = 256;
+    static_assert(kMandelbrotColors > kShortPassSteps);
 
     using Real = typename Lanes::Real;
     using Mask = typename Lanes::Mask;
@@ -209,7 +213,7 @@ private:
     {
         Vectors<kSteppedVectors> lanes(zr_, zi_, sumsq_, cx_, cy_, steps_);
         const Real four = Lanes::Broadcast(4.0);
-        const Count depth = Lanes::BroadcastCount(job_.depth);
+        const Count depth = Lanes::BroadcastCount(depth_);
         for (uint64_t i = 0; i < count; ++i)
             lanes.Step(four, depth);
         lanes.Store(zr_, zi_, sumsq_, steps_);
@@ -244,10 +248,12 @@ private:
 
     uint32_t ColorAfter(uint64_t steps, double sumsq) const
     {
-        if constexpr (view != View::Mandelbrot)
-            if (steps >= job_.depth)
-                return BoundedColor(sumsq);
-        return steps < escapeColorCount_ ? escapeColors_[steps] : PixelColor(job_, steps, sumsq);
+        if constexpr (view == View::Julia)
+            return JuliaColorAfter(steps, depth_, sumsq);
+        else if constexpr (view == View::Dragon)
+            return DragonColorAfter(steps, depth_, sumsq);
+        else
+            return steps < mandelbrotColorCount_ ? mandelbrotColors_[steps] : PixelColor(job_, steps, sumsq);
     }
 
     void AdaptChunkLength(int endedLanes)
@@ -339,8 +345,9 @@ private:
         const uint64_t going = StepSideBySide();
 
         // A pixel still going gets a colour too, written again when it ends.
+        uint32_t* colors = job_.colors + first;
         for (uint32_t i = 0; i < count; ++i)
-            job_.colors[first + i] = ColorAfter(pendingSteps_[i], pendingSumsq_[i]);
+            colors[i] = ColorAfter(pendingSteps_[i], pendingSumsq_[i]);
         for (uint64_t lanes = going; lanes != 0; lanes &= lanes - 1) {
             const int from = __builtin_ctzll(lanes);
             const int to = pendingCount_++;
@@ -405,8 +412,8 @@ private:
     {
         Vectors<kVectors> lanes(pendingZr_, pendingZi_, pendingSumsq_, pendingCx_, pendingCy_, pendingSteps_);
         const Real four = Lanes::Broadcast(4.0);
-        const Count depth = Lanes::BroadcastCount(job_.depth);
-        const uint64_t passSteps = Min(kShortPassSteps, job_.depth);
+        const Count depth = Lanes::BroadcastCount(depth_);
+        const uint64_t passSteps = Min(kShortPassSteps, depth_);
         for (uint64_t i = 0; i < passSteps; ++i) {
             lanes.template Step<false>(four, depth);
             if (lanes.GoingBits() == 0)
@@ -418,8 +425,9 @@ private:
 
     PixelJob& job_;
     uint64_t chunkLength_ = 8;
-    uint32_t escapeColorCount_ = 0;
-    uint32_t escapeColors_[kEscapeColors] = {};
+    const uint64_t depth_;
+    uint64_t mandelbrotColorCount_ = 0;
+    uint32_t mandelbrotColors_[kMandelbrotColors] = {};
     uint64_t clock_ = 0;                    // steps taken by the vectors, shared by all lanes
     uint64_t busy_ = 0;                     // bit per lane that holds a pixel
     uint64_t saved_ = 0;                    // bit per lane whose state has been saved
