@@ -10,7 +10,18 @@
 
 namespace {
 
-// The reference picture, the time the reference rule took for it and its rule steps.
+// Times measured on a machine shared with other work vary from one run to the next; the median of
+// several is compared.
+constexpr int kReferenceRuns = 5;
+
+double Median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// The reference picture, the time the reference rule took for it (the median of a few runs) and its
+// rule steps.
 struct StoredReference {
     std::vector<uint32_t> colors;
     double seconds;
@@ -20,7 +31,10 @@ struct StoredReference {
 StoredReference ReferenceOf(const DrawingSetup& setup)
 {
     StoredReference reference;
-    reference.seconds = ReferenceColors(setup, reference.colors);
+    std::vector<double> times;
+    for (int run = 0; run < kReferenceRuns; ++run)
+        times.push_back(ReferenceColors(setup, reference.colors));
+    reference.seconds = Median(times);
     for (uint32_t column = 0; column < setup.width; ++column)
         for (uint32_t row = 0; row < setup.height; ++row)
             reference.steps += *StepsAt(setup, column, row, setup.depth);
@@ -28,8 +42,8 @@ StoredReference ReferenceOf(const DrawingSetup& setup)
 }
 
 // Counters: x_reference (how many times faster than the reference rule on one thread, timed in the
-// same run), steps_per_s (rule steps of the reference per second of the fast drawing) and identical
-// (1 when every pixel equals the reference).
+// same run; median against median), steps_per_s (rule steps of the reference per second of the fast
+// drawing, at its median time) and identical (1 when every pixel equals the reference).
 void StoredPictureVersusReference(benchmark::State& state)
 {
     const BenchPicture picture = StoredPicture(View(state.range(0)));
@@ -37,10 +51,10 @@ void StoredPictureVersusReference(benchmark::State& state)
     const StoredReference reference = ReferenceOf(setup);
 
     TimedHost host;
-    double seconds = 0.0;
+    std::vector<double> times;
     for (auto _ : state)
-        seconds += host.Draw(picture);
-    seconds /= double(state.iterations());
+        times.push_back(host.Draw(picture));
+    const double seconds = Median(times);
 
     state.SetLabel(std::string(KernelName(ActiveKernel())));
     state.counters["reference_s"] = reference.seconds;
@@ -109,6 +123,6 @@ BENCHMARK(StoredPictureOneKernelOneThread)
 BENCHMARK(StoredPictureVersusReference)
     ->ArgName("view")
     ->DenseRange(0, 2)
-    ->Iterations(10)
+    ->Iterations(31)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
