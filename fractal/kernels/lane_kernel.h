@@ -80,11 +80,14 @@ private:
     using Count = typename Lanes::Count;
 
     // kN vectors of lanes being stepped, loaded from and stored back to arrays of one value a lane.
+    // Its loops over the vectors are unrolled from the start, so that the vectors stay in registers
+    // instead of being copied through the stack.
     template <int kN>
     struct Vectors {
         Vectors(const double* zrs, const double* zis, const double* sumsqs, const double* cxs, const double* cys,
                 const uint64_t* stepCounts)
         {
+#pragma GCC unroll 8
             for (int v = 0; v < kN; ++v) {
                 zr[v] = Lanes::Load(zrs + v * kWidth);
                 zi[v] = Lanes::Load(zis + v * kWidth);
@@ -102,6 +105,7 @@ private:
         template <bool kTestDepth = true>
         [[gnu::always_inline]] void Step(Real four, Count depth)
         {
+#pragma GCC unroll 8
             for (int v = 0; v < kN; ++v) {
                 going[v] = Lanes::StillBelow(going[v], sumsq[v], four);
                 if constexpr (kTestDepth)
@@ -117,6 +121,7 @@ private:
         uint64_t GoingBits() const
         {
             uint64_t bits = 0;
+#pragma GCC unroll 8
             for (int v = 0; v < kN; ++v)
                 bits |= uint64_t(Lanes::LaneBits(going[v])) << (v * kWidth);
             return bits;
@@ -126,6 +131,7 @@ private:
         uint64_t StillGoingBits(Real four, Count depth) const
         {
             uint64_t bits = 0;
+#pragma GCC unroll 8
             for (int v = 0; v < kN; ++v) {
                 const Mask still = Lanes::StillShort(Lanes::StillBelow(going[v], sumsq[v], four), steps[v], depth);
                 bits |= uint64_t(Lanes::LaneBits(still)) << (v * kWidth);
@@ -135,6 +141,7 @@ private:
 
         void Store(double* zrs, double* zis, double* sumsqs, uint64_t* stepCounts) const
         {
+#pragma GCC unroll 8
             for (int v = 0; v < kN; ++v) {
                 Lanes::Store(zrs + v * kWidth, zr[v]);
                 Lanes::Store(zis + v * kWidth, zi[v]);
