@@ -106,4 +106,28 @@ TEST(ComputeBlock, WritesAnInterruptedBlockOnlyAfterTheDrawingNestedInItsWait)
     ExpectDrawnUpTo(outer, View::Mandelbrot, QuickMandelbrot(), outer.Width());
 }
 
+// The workers compute the blocks after one asked for ahead of time; a block asked for must still be
+// the one of the drawing that asks, whatever was computed ahead for another.
+TEST(ComputeBlock, GivesTheBlockOfTheDrawingThatAsksWhateverWasComputedAhead)
+{
+    const DrawingSetup first = PrepareDrawing(View::Mandelbrot, QuickMandelbrot(), 200, 6);
+    DrawParameters otherParams = QuickMandelbrot();
+    otherParams.ymin = -1.0;
+    const DrawingSetup other = PrepareDrawing(View::Mandelbrot, otherParams, 200, 6);
+    const auto expectBlock = [](const DrawingSetup& setup, uint32_t firstColumn, const std::vector<uint32_t>& colors) {
+        for (uint32_t x = 0; x < kColumnsPerBlock; ++x)
+            for (uint32_t y = 0; y < setup.height; ++y)
+                ASSERT_EQ(colors[x * setup.height + y], ReferenceColor(setup, firstColumn + x, y))
+                    << "pixel (" << firstColumn + x << ", " << y << ")";
+    };
+    std::vector<uint32_t> colors;
+    ASSERT_TRUE(ComputeBlock(first, 0, kColumnsPerBlock, colors, {}));
+    ASSERT_TRUE(ComputeBlock(other, kColumnsPerBlock, kColumnsPerBlock, colors, {}));
+    expectBlock(other, kColumnsPerBlock, colors);
+    ASSERT_TRUE(ComputeBlock(first, kColumnsPerBlock, kColumnsPerBlock, colors, {}));
+    expectBlock(first, kColumnsPerBlock, colors);
+    ASSERT_TRUE(ComputeBlock(first, 2 * kColumnsPerBlock, kColumnsPerBlock, colors, {}));
+    expectBlock(first, 2 * kColumnsPerBlock, colors);
+}
+
 } // namespace
