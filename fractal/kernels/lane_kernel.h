@@ -75,6 +75,9 @@ private:
     static constexpr uint64_t kMandelbrotColors = 256;
     static_assert(kMandelbrotColors > kShortPassSteps);
 
+    // Julia and dragon colours worked out on whole vectors (Mandelbrot colours come from a table).
+    static constexpr bool kColorsInVectors = view != View::Mandelbrot && Lanes::kColorsInVectors;
+
     using Real = typename Lanes::Real;
     using Mask = typename Lanes::Mask;
     using Count = typename Lanes::Count;
@@ -349,12 +352,12 @@ private:
             StartAcrossColumns(count, column, row);
         const uint32_t first = runNext_;
         runNext_ += count;
-        const uint64_t going = StepSideBySide();
+        uint32_t* colors = job_.colors + first;
+        const uint64_t going = StepSideBySide(count == uint32_t(kLanes) ? colors : nullptr);
 
         // A pixel still going gets a colour too, written again when it ends.
-        uint32_t* colors = job_.colors + first;
-        for (uint32_t i = 0; i < count; ++i)
-            colors[i] = ColorAfter(pendingSteps_[i], pendingSumsq_[i]);
+        if (count != uint32_t(kLanes) || !kColorsInVectors)
+            ColorLanes(colors, 0, count);
         for (uint64_t lanes = going; lanes != 0; lanes &= lanes - 1) {
             const int from = __builtin_ctzll(lanes);
             const int to = pendingCount_++;
@@ -415,7 +418,27 @@ private:
 
     // The stepping of the short pass: every vector until all its lanes have ended, or the pass's
     // steps, which stop at the depth: no lane can reach it before. Returns the lanes still going.
-    uint64_t StepSideBySide()
+    // Colours lanes [first, end) of the short pass from their steps and last zr2 + zi2 in the queue.
+    void ColorLanes(uint32_t* colors, uint32_t first, uint32_t end) const
+    {
+        for (uint32_t i = first; i < end; ++i)
+            colors[i] = ColorAfter(pendingSteps_[i], pendingSumsq_[i]);
+    }
+
+    // Writes the colours of a full group straight from the vectors, where the instruction set allows;
+    // the rest lane by lane.
+    void ColorGroup(uint32_t* colors, const Vectors<kVectors>& lanes, Count depth) const
+    {
+        if constexpr (kColorsInVectors) {
+            const double escaped = view == View::Julia ? kJuliaEscapedColor : kDragonEscapedColor;
+            for (int v = 0; v < kVectors; ++v)
+                if (!Lanes::StoreEscapedOrBoundedColors(colors + v * kWidth, lanes.steps[v], depth, lanes.sumsq[v], escaped))
+                    ColorLanes(colors, v * kWidth, (v + 1) * kWidth);
+        }
+    }
+
+    // Returns the lanes still going; when given `groupColors`, a full group's colours go there.
+    uint64_t StepSideBySide(uint32_t* groupColors)
     {
         Vectors<kVectors> lanes(pendingZr_, pendingZi_, pendingSumsq_, pendingCx_, pendingCy_, pendingSteps_);
         const Real four = Lanes::Broadcast(4.0);
@@ -427,6 +450,8 @@ private:
                 break;
         }
         lanes.Store(pendingZr_, pendingZi_, pendingSumsq_, pendingSteps_);
+        if (groupColors)
+            ColorGroup(groupColors, lanes, depth);
         return lanes.StillGoingBits(four, depth);
     }
 

@@ -8,6 +8,7 @@ namespace {
 
 struct ScalarLanes {
     static constexpr int kWidth = 1;
+    static constexpr bool kColorsInVectors = false;
     using Real = double;
     using Mask = bool;
     using Count = uint64_t;

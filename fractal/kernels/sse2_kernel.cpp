@@ -8,6 +8,7 @@ namespace {
 
 struct Sse2Lanes {
     static constexpr int kWidth = 2;
+    static constexpr bool kColorsInVectors = false; // SSE2 cannot round to a whole number
     using Real = __m128d;
     using Mask = __m128d; // all bits set in a lane that is still going
     using Count = __m128i;

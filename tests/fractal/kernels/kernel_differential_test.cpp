@@ -156,6 +156,12 @@ std::vector<ParameterSet> SpecialSets()
         {View::Julia, with(withConstant(juliaWindow, 1e155, -1e155), 500, 1), 9, 7},
         {View::Julia, with(withConstant(juliaWindow, kInf, 0.0), 500, 3), 9, 7},
         {View::Julia, with(withConstant(juliaWindow, std::nan(""), 0.0), 500, 3), 9, 7},
+        // Depth 1 on wide windows: the last zr2 + zi2 of a bounded point is its start's, here far
+        // beyond 4, and beyond 2^63 once multiplied by the colour count.
+        {View::Julia, {-12.0, 12.0, -1.0, 1.0, 0.318623, 0.429799, 1, 1}, 9, 7},
+        {View::Julia, {-1e10, 1e10, -1e10, 1e10, 0.318623, 0.429799, 1, 1}, 9, 7},
+        {View::Dragon, {-12.0, 12.0, -1.0, 1.0, 1.646009, 0.967049, kColorCount, 16777215}, 9, 7},
+        {View::Dragon, {-1e10, 1e10, -1e10, 1e10, 1.646009, 0.967049, kColorCount, 16777215}, 9, 7},
         {View::Dragon, with(dragonWindow, kColorCount, 16777215), 9, 7},
         {View::Dragon, with(dragonWindow, kColorCount, 4294967295u), 9, 7},
         {View::Dragon, with(dragonWindow, kColorCount, 0), 3, 2},
