@@ -243,10 +243,12 @@ private:
     // in between (in StepChunk). Any equality found is an exact repetition.
     void SaveStates(uint64_t checkpoint)
     {
-        for (uint64_t lanes = busy_; lanes != 0; lanes &= lanes - 1) {
+        // Few lanes are due at a checkpoint: they are found without a branch a lane.
+        uint64_t due = 0;
+        for (int lane = 0; lane < kLanes; ++lane)
+            due |= uint64_t(saveAt_[lane] <= checkpoint) << lane;
+        for (uint64_t lanes = busy_ & due; lanes != 0; lanes &= lanes - 1) {
             const int lane = __builtin_ctzll(lanes);
-            if (saveAt_[lane] > checkpoint)
-                continue;
             savedZr_[lane] = zr_[lane];
             savedZi_[lane] = zi_[lane];
             savedSteps_[lane] = steps_[lane];
