@@ -418,8 +418,6 @@ private:
         }
     }
 
-    // The stepping of the short pass: every vector until all its lanes have ended, or the pass's
-    // steps, which stop at the depth: no lane can reach it before. Returns the lanes still going.
     // Colours lanes [first, end) of the short pass from their steps and last zr2 + zi2 in the queue.
     void ColorLanes(uint32_t* colors, uint32_t first, uint32_t end) const
     {
@@ -439,7 +437,9 @@ private:
         }
     }
 
-    // Returns the lanes still going; when given `groupColors`, a full group's colours go there.
+    // The stepping of the short pass: every vector until all its lanes have ended, or the pass's
+    // steps, which stop at the depth: no lane can reach it before. Returns the lanes still going;
+    // when given `groupColors`, a full group's colours go there.
     uint64_t StepSideBySide(uint32_t* groupColors)
     {
         Vectors<kVectors> lanes(pendingZr_, pendingZi_, pendingSumsq_, pendingCx_, pendingCy_, pendingSteps_);
