@@ -38,23 +38,14 @@ struct Avx2Lanes {
     static Count CountWhere(Count steps, Mask going) { return _mm256_sub_epi64(steps, _mm256_castpd_si256(going)); }
     static unsigned LaneBits(Mask going) { return unsigned(_mm256_movemask_pd(going)); }
 
-    // Stores `escaped` for the lanes short of the depth and the bounded colour of their last
-    // zr2 + zi2 for the others (see BoundedColor), worked out in doubles: exact while zr2 + zi2 times
-    // the colour count lies below 2^31. False, storing nothing, when a bounded lane lies beyond.
-    static bool StoreEscapedOrBoundedColors(uint32_t* to, Count steps, Count depth, Real sumsq, double escaped)
+    // For colours worked out on the vectors.
+    static Real TruncateToWhole(Real value) { return _mm256_round_pd(value, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC); }
+    static Real FloorToWhole(Real value) { return _mm256_floor_pd(value); }
+    static Real Select(Mask where, Real value, Real otherwise) { return _mm256_blendv_pd(otherwise, value, where); }
+    // Whole numbers below 2^31, stored as 32-bit integers.
+    static void StoreWholeAsUint32(uint32_t* to, Real whole)
     {
-        const Real escapedLanes = _mm256_castsi256_pd(_mm256_cmpgt_epi64(depth, steps));
-        const Real colorCount = _mm256_set1_pd(kColorCount);
-        const Real scaled = sumsq * colorCount;
-        const Real withinRange = _mm256_cmp_pd(scaled, _mm256_set1_pd(2147483648.0), _CMP_LT_OQ);
-        if (_mm256_movemask_pd(_mm256_or_pd(escapedLanes, withinRange)) != 0xF)
-            return false;
-        const Real whole = _mm256_round_pd(scaled, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC);
-        const Real quotient = _mm256_floor_pd(whole / colorCount);
-        const Real bounded = (whole - quotient * colorCount) + _mm256_set1_pd(1.0);
-        const Real color = _mm256_blendv_pd(bounded, _mm256_set1_pd(escaped), escapedLanes);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(to), _mm256_cvttpd_epi32(color));
-        return true;
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to), _mm256_cvttpd_epi32(whole));
     }
 };
 

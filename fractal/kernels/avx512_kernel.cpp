@@ -34,24 +34,18 @@ struct Avx512Lanes {
     }
     static unsigned LaneBits(Mask going) { return going; }
 
-    // Stores `escaped` for the lanes short of the depth and the bounded colour of their last
-    // zr2 + zi2 for the others (see BoundedColor), worked out in doubles: exact while zr2 + zi2 times
-    // the colour count lies below 2^31. False, storing nothing, when a bounded lane lies beyond.
-    // (The zero-masking forms: the plain ones trip a false warning of GCC 12 on their undefined source.)
-    static bool StoreEscapedOrBoundedColors(uint32_t* to, Count steps, Count depth, Real sumsq, double escaped)
+    // For colours worked out on the vectors. (The zero-masking forms: the plain ones trip a false
+    // warning of GCC 12 on their undefined source.)
+    static Real TruncateToWhole(Real value)
     {
-        const Mask escapedLanes = _mm512_cmplt_epu64_mask(steps, depth);
-        const Real colorCount = _mm512_set1_pd(kColorCount);
-        const Real scaled = _mm512_mul_pd(sumsq, colorCount);
-        const Mask withinRange = _mm512_cmp_pd_mask(scaled, _mm512_set1_pd(2147483648.0), _CMP_LT_OQ);
-        if (Mask(escapedLanes | withinRange) != 0xFF)
-            return false;
-        const Real whole = _mm512_maskz_roundscale_pd(0xFF, scaled, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC);
-        const Real quotient = _mm512_maskz_roundscale_pd(0xFF, _mm512_div_pd(whole, colorCount), _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC);
-        const Real bounded = _mm512_add_pd(_mm512_sub_pd(whole, _mm512_mul_pd(quotient, colorCount)), _mm512_set1_pd(1.0));
-        const Real color = _mm512_mask_blend_pd(escapedLanes, bounded, _mm512_set1_pd(escaped));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(to), _mm512_maskz_cvttpd_epi32(0xFF, color));
-        return true;
+        return _mm512_maskz_roundscale_pd(0xFF, value, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC);
+    }
+    static Real FloorToWhole(Real value) { return _mm512_maskz_roundscale_pd(0xFF, value, _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC); }
+    static Real Select(Mask where, Real value, Real otherwise) { return _mm512_mask_blend_pd(where, otherwise, value); }
+    // Whole numbers below 2^31, stored as 32-bit integers.
+    static void StoreWholeAsUint32(uint32_t* to, Real whole)
+    {
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(to), _mm512_maskz_cvttpd_epi32(0xFF, whole));
     }
 };
 

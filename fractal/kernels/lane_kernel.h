@@ -430,11 +430,31 @@ private:
     void ColorGroup(uint32_t* colors, const Vectors<kVectors>& lanes, Count depth) const
     {
         if constexpr (kColorsInVectors) {
-            const double escaped = view == View::Julia ? kJuliaEscapedColor : kDragonEscapedColor;
             for (int v = 0; v < kVectors; ++v)
-                if (!Lanes::StoreEscapedOrBoundedColors(colors + v * kWidth, lanes.steps[v], depth, lanes.sumsq[v], escaped))
+                if (!StoreVectorColors(colors + v * kWidth, lanes.steps[v], depth, lanes.sumsq[v]))
                     ColorLanes(colors, v * kWidth, (v + 1) * kWidth);
         }
+    }
+
+    // The Julia and dragon colours of one vector's lanes (JuliaColorAfter, DragonColorAfter) worked
+    // out in doubles: the escaped colour short of the depth, else BoundedColor of the last zr2 + zi2.
+    // Exact while zr2 + zi2 times the colour count lies below 2^31: its whole part, the quotient of
+    // that by the colour count (which cannot round up to a whole number there) and the remainder are
+    // then exact. False, storing nothing, when a bounded lane lies beyond.
+    bool StoreVectorColors(uint32_t* to, Count steps, Count depth, Real sumsq) const
+    {
+        constexpr double kEscaped = view == View::Julia ? kJuliaEscapedColor : kDragonEscapedColor;
+        const Mask escapedLanes = Lanes::StillShort(Lanes::AllLanes(), steps, depth);
+        const Real colorCount = Lanes::Broadcast(kColorCount);
+        const Real scaled = sumsq * colorCount;
+        const Mask withinRange = Lanes::StillBelow(Lanes::AllLanes(), scaled, Lanes::Broadcast(2147483648.0));
+        if ((Lanes::LaneBits(escapedLanes) | Lanes::LaneBits(withinRange)) != Lanes::LaneBits(Lanes::AllLanes()))
+            return false;
+        const Real whole = Lanes::TruncateToWhole(scaled);
+        const Real quotient = Lanes::FloorToWhole(whole / colorCount);
+        const Real bounded = (whole - quotient * colorCount) + Lanes::Broadcast(1.0);
+        Lanes::StoreWholeAsUint32(to, Lanes::Select(escapedLanes, Lanes::Broadcast(kEscaped), bounded));
+        return true;
     }
 
     // The stepping of the short pass: every vector until all its lanes have ended, or the pass's
