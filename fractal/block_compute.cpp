@@ -115,7 +115,12 @@ public:
     {
         if (cancelled_.load(std::memory_order_relaxed) || parts_.AllClaimed())
             return false;
-        return level.load(std::memory_order_relaxed) != kAheadLevel || std::chrono::steady_clock::now() < aheadUntil;
+        return TakesRuns(std::chrono::steady_clock::now());
+    }
+    // A block computed ahead takes runs only until aheadUntil; any other block always does.
+    bool TakesRuns(std::chrono::steady_clock::time_point now) const
+    {
+        return level.load(std::memory_order_relaxed) != kAheadLevel || now < aheadUntil;
     }
     const PixelJob& Pixels() const { return pixels_; }
     const DrawingSetup& Setup() const { return setup_; }
@@ -407,7 +412,7 @@ bool BlockJob::Claim(uint32_t& begin, uint32_t& end)
     if (Cancelled() || pool_.ShouldYield(*this))
         return false;
     const auto now = std::chrono::steady_clock::now();
-    if (level.load(std::memory_order_relaxed) == kAheadLevel && now >= aheadUntil)
+    if (!TakesRuns(now))
         return false;
     tRunLength.Adapt(now);
     return parts_.Claim(tRunLength.pixels, begin, end);
