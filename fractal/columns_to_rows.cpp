@@ -1,24 +1,60 @@
 // Copying whole columns of pixels, given column after column, into a bitmap stored row after row.
 #include "columns_to_rows.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
 
 namespace {
 
 // Rows written together: their cache lines, for a block of columns, stay in the first-level cache.
 constexpr uint32_t kRowsPerBand = 16;
+// Pixels turned from columns into rows at once: a square of 4 columns by 4 rows.
+constexpr uint32_t kSquare = 4;
+
+// Copies the square of 4 columns and 4 rows whose top left pixel is from[0] into to[0]: column i of
+// the square starts at from[i * height], row j at to[j * pixelsPerRow].
+void CopySquare(const uint32_t* from, uint32_t height, uint32_t* to, size_t pixelsPerRow)
+{
+    const auto load = [&](uint32_t column) {
+        return _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + size_t(column) * height));
+    };
+    const __m128i c0 = load(0), c1 = load(1), c2 = load(2), c3 = load(3);
+    const __m128i rows01Of01 = _mm_unpacklo_epi32(c0, c1); // r0c0 r0c1 r1c0 r1c1
+    const __m128i rows01Of23 = _mm_unpacklo_epi32(c2, c3);
+    const __m128i rows23Of01 = _mm_unpackhi_epi32(c0, c1);
+    const __m128i rows23Of23 = _mm_unpackhi_epi32(c2, c3);
+    const auto store = [&](uint32_t row, __m128i pixels) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + row * pixelsPerRow), pixels);
+    };
+    store(0, _mm_unpacklo_epi64(rows01Of01, rows01Of23));
+    store(1, _mm_unpackhi_epi64(rows01Of01, rows01Of23));
+    store(2, _mm_unpacklo_epi64(rows23Of01, rows23Of23));
+    store(3, _mm_unpackhi_epi64(rows23Of01, rows23Of23));
+}
+
+void CopyPixels(const uint32_t* columns, uint32_t height, uint32_t* firstPixel, size_t pixelsPerRow,
+                uint32_t columnBegin, uint32_t columnEnd, uint32_t rowBegin, uint32_t rowEnd)
+{
+    for (uint32_t column = columnBegin; column < columnEnd; ++column)
+        for (uint32_t row = rowBegin; row < rowEnd; ++row)
+            firstPixel[row * pixelsPerRow + column] = columns[size_t(column) * height + row];
+}
 
 } // namespace
 
 void CopyColumnsToRows(const uint32_t* columns, uint32_t count, uint32_t height, uint32_t* firstPixel,
                        size_t pixelsPerRow)
 {
-    for (uint32_t bandTop = 0; bandTop < height; bandTop += kRowsPerBand) {
-        const uint32_t bandBottom = std::min(height, bandTop + kRowsPerBand);
-        for (uint32_t column = 0; column < count; ++column) {
-            const uint32_t* from = columns + size_t(column) * height;
-            for (uint32_t row = bandTop; row < bandBottom; ++row)
-                firstPixel[row * pixelsPerRow + column] = from[row];
-        }
+    const uint32_t squareColumns = count - count % kSquare;
+    const uint32_t squareRows = height - height % kSquare;
+    for (uint32_t bandTop = 0; bandTop < squareRows; bandTop += kRowsPerBand) {
+        const uint32_t bandBottom = std::min(squareRows, bandTop + kRowsPerBand);
+        for (uint32_t column = 0; column < squareColumns; column += kSquare)
+            for (uint32_t row = bandTop; row < bandBottom; row += kSquare)
+                CopySquare(columns + size_t(column) * height + row, height,
+                           firstPixel + row * pixelsPerRow + column, pixelsPerRow);
     }
+    CopyPixels(columns, height, firstPixel, pixelsPerRow, squareColumns, count, 0, height);
+    CopyPixels(columns, height, firstPixel, pixelsPerRow, 0, squareColumns, squareRows, height);
 }

@@ -7,13 +7,14 @@
 
 namespace {
 
-// Heights around the band of rows written together, and a bitmap wider than the block.
+// Heights and column counts around the squares of pixels copied together and the band of rows
+// written together, and a bitmap wider than the block.
 TEST(CopyColumnsToRows, PutsEveryColumnInPlaceAndLeavesTheRestAlone)
 {
     constexpr uint32_t kUntouchedPixel = 0xDEADBEEF;
-    for (const uint32_t height : {1u, 15u, 16u, 17u, 37u}) {
-        const uint32_t count = 3;
-        const size_t pixelsPerRow = 7;
+    for (const uint32_t height : {1u, 3u, 4u, 15u, 16u, 17u, 37u})
+    for (const uint32_t count : {1u, 3u, 4u, 9u, 40u}) {
+        const size_t pixelsPerRow = count + 5;
         const uint32_t firstColumn = 2;
         std::vector<uint32_t> columns(size_t(count) * height);
         for (size_t i = 0; i < columns.size(); ++i)
@@ -26,7 +27,7 @@ TEST(CopyColumnsToRows, PutsEveryColumnInPlaceAndLeavesTheRestAlone)
             for (uint32_t x = 0; x < pixelsPerRow; ++x) {
                 const bool inBlock = x >= firstColumn && x < firstColumn + count;
                 const uint32_t expected = inBlock ? (x - firstColumn) * height + row : kUntouchedPixel;
-                ASSERT_EQ(bitmap[row * pixelsPerRow + x], expected) << "height " << height << " (" << x << ", " << row << ")";
+                ASSERT_EQ(bitmap[row * pixelsPerRow + x], expected) << "height " << height << ", " << count << " columns" << " (" << x << ", " << row << ")";
             }
     }
 }
