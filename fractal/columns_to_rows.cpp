@@ -1,4 +1,5 @@
-// Copying whole columns of pixels, given column after column, into a bitmap stored row after row.
+// Copying whole columns of colour values, given column after column, into a bitmap of opaque pixels
+// stored row after row.
 #include "columns_to_rows.h"
 
 #include <emmintrin.h>
@@ -9,6 +10,7 @@ namespace {
 
 // Rows written together: their cache lines, for a block of columns, stay in the first-level cache.
 constexpr uint32_t kRowsPerBand = 16;
+constexpr uint32_t kOpaque = 0xFF000000;
 // Pixels turned from columns into rows at once: a square of 4 columns by 4 rows.
 constexpr uint32_t kSquare = 4;
 
@@ -16,8 +18,9 @@ constexpr uint32_t kSquare = 4;
 // the square starts at from[i * height], row j at to[j * pixelsPerRow].
 void CopySquare(const uint32_t* from, uint32_t height, uint32_t* to, size_t pixelsPerRow)
 {
+    const __m128i opaque = _mm_set1_epi32(int32_t(kOpaque));
     const auto load = [&](uint32_t column) {
-        return _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + size_t(column) * height));
+        return _mm_or_si128(opaque, _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + size_t(column) * height)));
     };
     const __m128i c0 = load(0), c1 = load(1), c2 = load(2), c3 = load(3);
     const __m128i rows01Of01 = _mm_unpacklo_epi32(c0, c1); // r0c0 r0c1 r1c0 r1c1
@@ -38,7 +41,7 @@ void CopyPixels(const uint32_t* columns, uint32_t height, uint32_t* firstPixel, 
 {
     for (uint32_t column = columnBegin; column < columnEnd; ++column)
         for (uint32_t row = rowBegin; row < rowEnd; ++row)
-            firstPixel[row * pixelsPerRow + column] = columns[size_t(column) * height + row];
+            firstPixel[row * pixelsPerRow + column] = kOpaque | columns[size_t(column) * height + row];
 }
 
 } // namespace

@@ -1,12 +1,14 @@
-// Copying whole columns of pixels, given column after column, into a bitmap stored row after row.
+// Copying whole columns of colour values, given column after column, into a bitmap of opaque pixels
+// stored row after row.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
-// Copies `count` columns of `height` pixels each (column i from columns[i * height] on, top row
-// first) into the bitmap whose row y starts at firstPixel[y * pixelsPerRow]: column i becomes the
-// bitmap's column i. Works through a band of rows at a time, so that each bitmap row is brought
-// into the cache once, not once per column, and turns squares of 4 by 4 pixels at once.
+// Copies `count` columns of `height` colour values each (column i from columns[i * height] on, top
+// row first) into the bitmap whose row y starts at firstPixel[y * pixelsPerRow]: column i becomes
+// the bitmap's column i, each colour value (0xRRGGBB) an opaque pixel. Works through a band of rows
+// at a time, so that each bitmap row is brought into the cache once, not once per column, and turns
+// squares of 4 by 4 pixels at once.
 void CopyColumnsToRows(const uint32_t* columns, uint32_t count, uint32_t height, uint32_t* firstPixel,
                        size_t pixelsPerRow);

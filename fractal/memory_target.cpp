@@ -22,9 +22,9 @@ void MemoryTarget::SetPixel(uint32_t x, uint32_t y, uint32_t argb)
     pixels_[size_t(y) * width_ + x] = argb;
 }
 
-void MemoryTarget::SetColumns(uint32_t x, uint32_t count, const uint32_t* argb)
+void MemoryTarget::SetColumns(uint32_t x, uint32_t count, const uint32_t* colors)
 {
-    CopyColumnsToRows(argb, count, height_, pixels_.data() + x, width_);
+    CopyColumnsToRows(colors, count, height_, pixels_.data() + x, width_);
 }
 
 void MemoryTarget::Unmap()

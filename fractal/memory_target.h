@@ -15,7 +15,7 @@ public:
     uint32_t Height() const override { return height_; }
     bool Map() override;
     void SetPixel(uint32_t x, uint32_t y, uint32_t argb) override;
-    void SetColumns(uint32_t x, uint32_t count, const uint32_t* argb) override;
+    void SetColumns(uint32_t x, uint32_t count, const uint32_t* colors) override;
     void Unmap() override;
 
     uint32_t Pixel(uint32_t x, uint32_t y) const { return pixels_[size_t(y) * width_ + x]; }

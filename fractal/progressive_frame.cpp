@@ -8,20 +8,6 @@
 #include <algorithm>
 #include <vector>
 
-namespace {
-
-constexpr uint32_t kOpaque = 0xFF000000;
-
-// Writes the block's columns, each pixel opaque with its colour value as red, green, blue.
-void WriteBlock(PixelTarget& bitmap, std::vector<uint32_t>& colors, uint32_t firstColumn, uint32_t columnCount)
-{
-    for (uint32_t& color : colors)
-        color += kOpaque;
-    bitmap.SetColumns(firstColumn, columnCount, colors.data());
-}
-
-} // namespace
-
 void RunFrame(View view, DrawingHost& host)
 {
     PixelTarget& bitmap = host.ViewBitmap(view);
@@ -45,7 +31,7 @@ void RunFrame(View view, DrawingHost& host)
         const uint32_t columns = std::min(kColumnsPerBlock, width - finished);
         if (!ComputeBlock(setup, finished, columns, colors, pumpWhileWaiting))
             break;
-        WriteBlock(bitmap, colors, finished, columns);
+        bitmap.SetColumns(finished, columns, colors.data());
         finished += columns;
         if (finished % kColumnsPerBlock == 0) {
             bitmap.Unmap();

@@ -35,9 +35,9 @@ void ImageBitmap::SetPixel(uint32_t x, uint32_t y, uint32_t argb)
     pixels_[qsizetype(y) * pixelsPerLine_ + x] = argb;
 }
 
-void ImageBitmap::SetColumns(uint32_t x, uint32_t count, const uint32_t* argb)
+void ImageBitmap::SetColumns(uint32_t x, uint32_t count, const uint32_t* colors)
 {
-    CopyColumnsToRows(argb, count, uint32_t(image_.height()), pixels_ + x, size_t(pixelsPerLine_));
+    CopyColumnsToRows(colors, count, uint32_t(image_.height()), pixels_ + x, size_t(pixelsPerLine_));
 }
 
 void ImageBitmap::Unmap()

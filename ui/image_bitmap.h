@@ -17,7 +17,7 @@ public:
     uint32_t Height() const override;
     bool Map() override;
     void SetPixel(uint32_t x, uint32_t y, uint32_t argb) override;
-    void SetColumns(uint32_t x, uint32_t count, const uint32_t* argb) override;
+    void SetColumns(uint32_t x, uint32_t count, const uint32_t* colors) override;
     void Unmap() override;
 
     const QImage& Image() const { return image_; }

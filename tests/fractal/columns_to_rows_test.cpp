@@ -26,7 +26,7 @@ TEST(CopyColumnsToRows, PutsEveryColumnInPlaceAndLeavesTheRestAlone)
         for (uint32_t row = 0; row < height; ++row)
             for (uint32_t x = 0; x < pixelsPerRow; ++x) {
                 const bool inBlock = x >= firstColumn && x < firstColumn + count;
-                const uint32_t expected = inBlock ? (x - firstColumn) * height + row : kUntouchedPixel;
+                const uint32_t expected = inBlock ? 0xFF000000 | ((x - firstColumn) * height + row) : kUntouchedPixel;
                 ASSERT_EQ(bitmap[row * pixelsPerRow + x], expected) << "height " << height << ", " << count << " columns" << " (" << x << ", " << row << ")";
             }
     }
