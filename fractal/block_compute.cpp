@@ -24,6 +24,7 @@ constexpr uint32_t kLongestRun = 1024;
 // last claim lies more than kSlowRun back half as many.
 constexpr auto kQuickRun = std::chrono::microseconds(50);
 constexpr auto kSlowRun = std::chrono::milliseconds(1);
+// A block finished within this time of its start may wait to be shown with the blocks after it.
 constexpr auto kQuickBlock = std::chrono::milliseconds(2);
 constexpr auto kWaitBetweenEventPumps = std::chrono::milliseconds(10);
 // The place of a block computed ahead: below every block asked for.

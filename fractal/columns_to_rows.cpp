@@ -36,8 +36,10 @@ void CopySquare(const uint32_t* from, uint32_t height, uint32_t* to, size_t pixe
     store(3, _mm_unpackhi_epi64(rows23Of01, rows23Of23));
 }
 
-void CopyPixels(const uint32_t* columns, uint32_t height, uint32_t* firstPixel, size_t pixelsPerRow,
-                uint32_t columnBegin, uint32_t columnEnd, uint32_t rowBegin, uint32_t rowEnd)
+// Copies the pixels of columns [columnBegin, columnEnd) and rows [rowBegin, rowEnd) one by one: those
+// outside whole squares.
+void CopyOneByOne(const uint32_t* columns, uint32_t height, uint32_t* firstPixel, size_t pixelsPerRow,
+                  uint32_t columnBegin, uint32_t columnEnd, uint32_t rowBegin, uint32_t rowEnd)
 {
     for (uint32_t column = columnBegin; column < columnEnd; ++column)
         for (uint32_t row = rowBegin; row < rowEnd; ++row)
@@ -58,6 +60,6 @@ void CopyColumnsToRows(const uint32_t* columns, uint32_t count, uint32_t height,
                 CopySquare(columns + size_t(column) * height + row, height,
                            firstPixel + row * pixelsPerRow + column, pixelsPerRow);
     }
-    CopyPixels(columns, height, firstPixel, pixelsPerRow, squareColumns, count, 0, height);
-    CopyPixels(columns, height, firstPixel, pixelsPerRow, 0, squareColumns, squareRows, height);
+    CopyOneByOne(columns, height, firstPixel, pixelsPerRow, squareColumns, count, 0, height);
+    CopyOneByOne(columns, height, firstPixel, pixelsPerRow, 0, squareColumns, squareRows, height);
 }
