@@ -41,7 +41,7 @@ public:
             const uint64_t ended = busy_ & ~going;
             for (uint64_t lanes = ended; lanes != 0; lanes &= lanes - 1) {
                 const int lane = __builtin_ctzll(lanes);
-                Finish(lane, ColorAfter(steps_[lane], sumsq_[lane]));
+                Finish(lane, ColorAfter(lanes_.steps[lane], lanes_.sumsq[lane]));
             }
             AdaptChunkLength(__builtin_popcountll(ended));
             if (checkpoint) {
@@ -82,22 +82,52 @@ private:
     using Mask = typename Lanes::Mask;
     using Count = typename Lanes::Count;
 
+    // The state of kLanes pixels, an array a value, from which vectors are loaded directly.
+    struct PixelStates {
+        alignas(64) double zr[kLanes] = {};
+        alignas(64) double zi[kLanes] = {};
+        alignas(64) double sumsq[kLanes] = {};
+        alignas(64) double cx[kLanes] = {};
+        alignas(64) double cy[kLanes] = {};
+        alignas(64) uint64_t steps[kLanes] = {};
+        uint32_t pixel[kLanes] = {};
+
+        // Place i takes the pixel in place `from` of `states`.
+        void Take(int i, const PixelStates& states, int from)
+        {
+            zr[i] = states.zr[from];
+            zi[i] = states.zi[from];
+            sumsq[i] = states.sumsq[from];
+            cx[i] = states.cx[from];
+            cy[i] = states.cy[from];
+            steps[i] = states.steps[from];
+            pixel[i] = states.pixel[from];
+        }
+
+        // Place i holds no pixel: it fails every escape test.
+        void Empty(int i)
+        {
+            zr[i] = 0.0;
+            zi[i] = 0.0;
+            sumsq[i] = 4.0;
+        }
+    };
+
     // kN vectors of lanes being stepped, loaded from and stored back to arrays of one value a lane.
     // Its loops over the vectors are unrolled from the start, so that the vectors stay in registers
     // instead of being copied through the stack.
     template <int kN>
     struct Vectors {
-        Vectors(const double* zrs, const double* zis, const double* sumsqs, const double* cxs, const double* cys,
-                const uint64_t* stepCounts)
+        explicit Vectors(const PixelStates& states)
         {
 #pragma GCC unroll 8
             for (int v = 0; v < kN; ++v) {
-                zr[v] = Lanes::Load(zrs + v * kWidth);
-                zi[v] = Lanes::Load(zis + v * kWidth);
-                sumsq[v] = Lanes::Load(sumsqs + v * kWidth);
-                cx[v] = Lanes::Load(cxs + v * kWidth);
-                cy[v] = Lanes::Load(cys + v * kWidth);
-                steps[v] = Lanes::LoadCount(stepCounts + v * kWidth);
+                zr[v] = Lanes::Load(states.zr + v * kWidth);
+                zi[v] = Lanes::Load(states.zi + v * kWidth);
+                sumsq[v] = Lanes::Load(states.sumsq + v * kWidth);
+                cx[v] = Lanes::Load(states.cx + v * kWidth);
+                cy[v] = Lanes::Load(states.cy + v * kWidth);
+                steps[v] = Lanes::LoadCount(states.steps + v * kWidth);
                 going[v] = Lanes::AllLanes();
             }
         }
@@ -142,14 +172,15 @@ private:
             return bits;
         }
 
-        void Store(double* zrs, double* zis, double* sumsqs, uint64_t* stepCounts) const
+        // Stores what stepping changes: zr, zi, zr2 + zi2 and the steps.
+        void Store(PixelStates& states) const
         {
 #pragma GCC unroll 8
             for (int v = 0; v < kN; ++v) {
-                Lanes::Store(zrs + v * kWidth, zr[v]);
-                Lanes::Store(zis + v * kWidth, zi[v]);
-                Lanes::Store(sumsqs + v * kWidth, sumsq[v]);
-                Lanes::StoreCount(stepCounts + v * kWidth, steps[v]);
+                Lanes::Store(states.zr + v * kWidth, zr[v]);
+                Lanes::Store(states.zi + v * kWidth, zi[v]);
+                Lanes::Store(states.sumsq + v * kWidth, sumsq[v]);
+                Lanes::StoreCount(states.steps + v * kWidth, steps[v]);
             }
         }
 
@@ -195,13 +226,7 @@ private:
 
     void MoveLane(int from, int to)
     {
-        zr_[to] = zr_[from];
-        zi_[to] = zi_[from];
-        sumsq_[to] = sumsq_[from];
-        cx_[to] = cx_[from];
-        cy_[to] = cy_[from];
-        steps_[to] = steps_[from];
-        pixel_[to] = pixel_[from];
+        lanes_.Take(to, lanes_, from);
         savedZr_[to] = savedZr_[from];
         savedZi_[to] = savedZi_[from];
         savedSteps_[to] = savedSteps_[from];
@@ -210,8 +235,7 @@ private:
         const uint64_t bothBits = uint64_t(1) << from | uint64_t(1) << to;
         busy_ = (busy_ & ~bothBits) | uint64_t(1) << to;
         saved_ = (saved_ & ~bothBits) | (saved_ >> from & 1) << to;
-        zr_[from] = zi_[from] = 0.0;
-        sumsq_[from] = 4.0;
+        lanes_.Empty(from);
     }
 
     // Steps every lane `count` times, each as long as it passes its escape tests and is short of the
@@ -221,12 +245,12 @@ private:
     template <int kSteppedVectors>
     uint64_t StepChunk(uint64_t count, bool checkpoint, uint64_t& repeating)
     {
-        Vectors<kSteppedVectors> lanes(zr_, zi_, sumsq_, cx_, cy_, steps_);
+        Vectors<kSteppedVectors> lanes(lanes_);
         const Real four = Lanes::Broadcast(4.0);
         const Count depth = Lanes::BroadcastCount(depth_);
         for (uint64_t i = 0; i < count; ++i)
             lanes.Step(four, depth);
-        lanes.Store(zr_, zi_, sumsq_, steps_);
+        lanes.Store(lanes_);
         if (checkpoint) {
             for (int v = 0; v < kSteppedVectors; ++v) {
                 Mask same = Lanes::StillBelow(Lanes::AllLanes(), lanes.sumsq[v], four);
@@ -249,9 +273,9 @@ private:
             due |= uint64_t(saveAt_[lane] <= checkpoint) << lane;
         for (uint64_t lanes = busy_ & due; lanes != 0; lanes &= lanes - 1) {
             const int lane = __builtin_ctzll(lanes);
-            savedZr_[lane] = zr_[lane];
-            savedZi_[lane] = zi_[lane];
-            savedSteps_[lane] = steps_[lane];
+            savedZr_[lane] = lanes_.zr[lane];
+            savedZi_[lane] = lanes_.zi[lane];
+            savedSteps_[lane] = lanes_.steps[lane];
             saveAt_[lane] = checkpoint + saveInterval_[lane];
             saveInterval_[lane] *= 2;
             saved_ |= uint64_t(1) << lane;
@@ -281,8 +305,9 @@ private:
     bool JumpToDepth(int lane)
     {
         uint32_t color = 0;
-        if (!RepeatingPixelColor(job_, zr_[lane], zi_[lane], sumsq_[lane], cx_[lane], cy_[lane], steps_[lane],
-                                 steps_[lane] - savedSteps_[lane], color))
+        const PixelStates& at = lanes_;
+        if (!RepeatingPixelColor(job_, at.zr[lane], at.zi[lane], at.sumsq[lane], at.cx[lane], at.cy[lane],
+                                 at.steps[lane], at.steps[lane] - savedSteps_[lane], color))
             return false;
         ++job_.cycledPixels;
         Finish(lane, color);
@@ -291,7 +316,7 @@ private:
 
     void Finish(int lane, uint32_t color)
     {
-        job_.colors[pixel_[lane]] = color;
+        job_.colors[lanes_.pixel[lane]] = color;
         Refill(lane);
     }
 
@@ -304,19 +329,10 @@ private:
             runsExhausted_ = true;
             busy_ &= ~bit;
             saved_ &= ~bit;
-            zr_[lane] = 0.0;
-            zi_[lane] = 0.0;
-            sumsq_[lane] = 4.0;
+            lanes_.Empty(lane);
             return;
         }
-        const int from = pendingNext_++;
-        pixel_[lane] = pendingPixel_[from];
-        zr_[lane] = pendingZr_[from];
-        zi_[lane] = pendingZi_[from];
-        cx_[lane] = pendingCx_[from];
-        cy_[lane] = pendingCy_[from];
-        sumsq_[lane] = pendingSumsq_[from];
-        steps_[lane] = pendingSteps_[from];
+        lanes_.Take(lane, pending_, pendingNext_++);
         busy_ |= bit;
         if (lane >= vectorsInUse_ * kWidth) // runs are handed out again after a pause
             vectorsInUse_ = kVectors;
@@ -360,36 +376,27 @@ private:
         // A pixel still going gets a colour too, written again when it ends.
         if (count != uint32_t(kLanes) || !kColorsInVectors)
             ColorLanes(colors, 0, count);
-        for (uint64_t lanes = going; lanes != 0; lanes &= lanes - 1) {
-            const int from = __builtin_ctzll(lanes);
-            const int to = pendingCount_++;
-            pendingPixel_[to] = pendingPixel_[from];
-            pendingZr_[to] = pendingZr_[from];
-            pendingZi_[to] = pendingZi_[from];
-            pendingCx_[to] = pendingCx_[from];
-            pendingCy_[to] = pendingCy_[from];
-            pendingSumsq_[to] = pendingSumsq_[from];
-            pendingSteps_[to] = pendingSteps_[from];
-        }
+        for (uint64_t lanes = going; lanes != 0; lanes &= lanes - 1)
+            pending_.Take(pendingCount_++, pending_, __builtin_ctzll(lanes));
     }
 
     // Puts the pixel with the given coordinates in place i of the queue, not yet stepped.
     [[gnu::always_inline]] void Pend(int i, uint32_t pixel, double x, double y, double sumsq)
     {
-        pendingPixel_[i] = pixel;
+        pending_.pixel[i] = pixel;
         if constexpr (view == View::Mandelbrot) {
-            pendingZr_[i] = 0.0;
-            pendingZi_[i] = 0.0;
-            pendingCx_[i] = x;
-            pendingCy_[i] = y;
+            pending_.zr[i] = 0.0;
+            pending_.zi[i] = 0.0;
+            pending_.cx[i] = x;
+            pending_.cy[i] = y;
         } else {
-            pendingZr_[i] = x;
-            pendingZi_[i] = y;
-            pendingCx_[i] = job_.p;
-            pendingCy_[i] = job_.q;
+            pending_.zr[i] = x;
+            pending_.zi[i] = y;
+            pending_.cx[i] = job_.p;
+            pending_.cy[i] = job_.q;
         }
-        pendingSumsq_[i] = sumsq;
-        pendingSteps_[i] = 0;
+        pending_.sumsq[i] = sumsq;
+        pending_.steps[i] = 0;
     }
 
     // Starts a full group of pixels that lie in one column: a plain loop the compiler vectorises.
@@ -422,7 +429,7 @@ private:
     void ColorLanes(uint32_t* colors, uint32_t first, uint32_t end) const
     {
         for (uint32_t i = first; i < end; ++i)
-            colors[i] = ColorAfter(pendingSteps_[i], pendingSumsq_[i]);
+            colors[i] = ColorAfter(pending_.steps[i], pending_.sumsq[i]);
     }
 
     // Writes the colours of a full group straight from the vectors, where the instruction set allows;
@@ -462,7 +469,7 @@ private:
     // when given `groupColors`, a full group's colours go there.
     uint64_t StepSideBySide(uint32_t* groupColors)
     {
-        Vectors<kVectors> lanes(pendingZr_, pendingZi_, pendingSumsq_, pendingCx_, pendingCy_, pendingSteps_);
+        Vectors<kVectors> lanes(pending_);
         const Real four = Lanes::Broadcast(4.0);
         const Count depth = Lanes::BroadcastCount(depth_);
         const uint64_t passSteps = Min(kShortPassSteps, depth_);
@@ -471,7 +478,7 @@ private:
             if (lanes.GoingBits() == 0)
                 break;
         }
-        lanes.Store(pendingZr_, pendingZi_, pendingSumsq_, pendingSteps_);
+        lanes.Store(pending_);
         if (groupColors)
             ColorGroup(groupColors, lanes, depth);
         return lanes.StillGoingBits(four, depth);
@@ -492,20 +499,9 @@ private:
     // Pixels the short pass left going, with their state, waiting for a lane.
     int pendingNext_ = 0;
     int pendingCount_ = 0;
-    uint32_t pendingPixel_[kLanes] = {};
-    alignas(64) double pendingZr_[kLanes] = {};
-    alignas(64) double pendingZi_[kLanes] = {};
-    alignas(64) double pendingCx_[kLanes] = {};
-    alignas(64) double pendingCy_[kLanes] = {};
-    alignas(64) double pendingSumsq_[kLanes] = {};
-    alignas(64) uint64_t pendingSteps_[kLanes] = {};
-    alignas(64) double zr_[kLanes] = {};
-    alignas(64) double zi_[kLanes] = {};
-    alignas(64) double sumsq_[kLanes] = {};
-    alignas(64) double cx_[kLanes] = {};
-    alignas(64) double cy_[kLanes] = {};
-    alignas(64) uint64_t steps_[kLanes] = {};
-    uint32_t pixel_[kLanes] = {};
+    PixelStates pending_;
+    // The pixels in the lanes.
+    PixelStates lanes_;
     alignas(64) double savedZr_[kLanes] = {};
     alignas(64) double savedZi_[kLanes] = {};
     uint64_t savedSteps_[kLanes] = {};
