@@ -244,8 +244,11 @@ public:
         const bool finished = WaitUntilFinished(lock, job, wait);
         jobs_.pop_back();
         jobCount_.store(jobs_.size(), std::memory_order_relaxed);
-        if (!finished)
+        if (!finished) {
+            // The drawing ends here: the workers stop at once on the blocks computed after it too.
+            DropAheadBlocks(lock);
             return false;
+        }
         if (ahead) {
             colors.swap(ahead->colors);
             spareColors_.push_back(std::move(ahead->colors)); // the caller's earlier block, shown by now
@@ -336,13 +339,17 @@ private:
         return StartAheadBlock(last) ? &ahead_.back()->job : nullptr;
     }
 
+    // Cancels the blocks computed ahead and waits until no worker is left in them. They are taken out
+    // of the queue first: while this waits, a worker without work may start new blocks ahead, and it
+    // must neither start them after a dropped block nor add them to the blocks being dropped.
     void DropAheadBlocks(std::unique_lock<std::mutex>& lock)
     {
-        for (const auto& ahead : ahead_)
+        std::deque<std::unique_ptr<AheadBlock>> dropped;
+        dropped.swap(ahead_);
+        for (const auto& ahead : dropped)
             ahead->job.Cancel();
-        for (const auto& ahead : ahead_)
+        for (const auto& ahead : dropped)
             jobChanged_.wait(lock, [&] { return ahead->job.workersInside == 0; });
-        ahead_.clear();
     }
 
     // Whether the thread waiting for a block is to be woken now that the last worker has left the

@@ -130,4 +130,26 @@ TEST(ComputeBlock, GivesTheBlockOfTheDrawingThatAsksWhateverWasComputedAhead)
     expectBlock(first, 2 * kColumnsPerBlock, colors);
 }
 
+// Asking for another drawing's block drops the blocks computed ahead while the workers are in them,
+// and the workers, left without work, look for more at that very moment: over many rounds, no block
+// may be freed or changed under a worker.
+TEST(ComputeBlock, DropsTheBlocksComputedAheadWhileWorkersAreInThem)
+{
+    DrawParameters otherParams = QuickMandelbrot();
+    otherParams.ymin = -1.0;
+    const DrawingSetup drawings[] = {PrepareDrawing(View::Mandelbrot, QuickMandelbrot(), 400, 100),
+                                     PrepareDrawing(View::Mandelbrot, otherParams, 400, 100)};
+    std::vector<uint32_t> expected[2];
+    for (int i = 0; i < 2; ++i)
+        for (uint32_t x = 0; x < kColumnsPerBlock; ++x)
+            for (uint32_t y = 0; y < drawings[i].height; ++y)
+                expected[i].push_back(ReferenceColor(drawings[i], x, y));
+    std::vector<uint32_t> colors;
+    for (int round = 0; round < 1000; ++round) {
+        const int i = round % 2;
+        ASSERT_TRUE(ComputeBlock(drawings[i], 0, kColumnsPerBlock, colors, {}));
+        ASSERT_EQ(colors, expected[i]) << "round " << round;
+    }
+}
+
 } // namespace
