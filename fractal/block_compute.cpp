@@ -245,8 +245,10 @@ public:
         jobs_.pop_back();
         jobCount_.store(jobs_.size(), std::memory_order_relaxed);
         if (!finished) {
-            // The drawing ends here: the workers stop at once on the blocks computed after it too.
+            // The drawing ends here: the blocks computed after it are dropped too, so that the
+            // workers, left without work, give the processors back to this thread at once.
             DropAheadBlocks(lock);
+            jobChanged_.wait(lock, [&] { return job.workersInside == 0; });
             return false;
         }
         if (ahead) {
@@ -293,7 +295,7 @@ public:
 
 private:
     // Waits for the job, letting the caller handle its events every few milliseconds; false when
-    // the caller asked to drop the block (it is then cancelled and no worker is left inside it).
+    // the caller asked to drop the block (it is then cancelled, but workers may still be inside).
     bool WaitUntilFinished(std::unique_lock<std::mutex>& lock, BlockJob& job, const WaitForBlock& wait)
     {
         while (!job.Finished()) {
@@ -304,7 +306,6 @@ private:
             lock.lock();
             if (drop) {
                 job.Cancel();
-                jobChanged_.wait(lock, [&] { return job.workersInside == 0; });
                 return false;
             }
         }
