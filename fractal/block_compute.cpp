@@ -283,6 +283,12 @@ public:
 
     unsigned WorkerCount() const { return workerCount_; }
 
+    void DropAhead()
+    {
+        std::unique_lock lock(mutex_);
+        DropAheadBlocks(lock);
+    }
+
     void Hold(bool held)
     {
         std::unique_lock lock(mutex_);
@@ -460,6 +466,11 @@ bool ComputeBlock(const DrawingSetup& setup, uint32_t firstColumn, uint32_t colu
         return true;
     }
     return Pool().Compute(setup, firstColumn, columnCount, colors, wait);
+}
+
+void DropBlocksComputedAhead()
+{
+    Pool().DropAhead();
 }
 
 void HoldBlockWorkers(bool held)

@@ -20,5 +20,8 @@ using WaitForBlock = std::function<bool()>;
 bool ComputeBlock(const DrawingSetup& setup, uint32_t firstColumn, uint32_t columnCount,
                   std::vector<uint32_t>& colors, const WaitForBlock& wait);
 
+// Stops computing the blocks ahead of a drawing that ended before its last column.
+void DropBlocksComputedAhead();
+
 // For tests: while held, the workers start on no block, so a block stays in progress until released.
 void HoldBlockWorkers(bool held);

@@ -27,6 +27,7 @@ void RunFrame(View view, DrawingHost& host)
     };
     std::vector<uint32_t> colors;
     uint32_t finished = 0;
+    bool mapped = true;
     while (true) {
         const uint32_t columns = std::min(kColumnsPerBlock, width - finished);
         if (!ComputeBlock(setup, finished, columns, colors, pumpWhileWaiting))
@@ -36,13 +37,15 @@ void RunFrame(View view, DrawingHost& host)
         if (finished % kColumnsPerBlock == 0) {
             bitmap.Unmap();
             host.PumpEvents();
-            if (!bitmap.Map())
-                return;
+            mapped = bitmap.Map();
         }
-        if (finished == width || StopRequested)
+        if (!mapped || finished == width || StopRequested)
             break;
     }
-    bitmap.Unmap();
+    if (mapped)
+        bitmap.Unmap();
+    if (finished < width)
+        DropBlocksComputedAhead(); // no one will ask for the blocks after
 }
 
 void DrawMandelbrot(DrawingHost& host)
