@@ -24,14 +24,12 @@ constexpr uint32_t kLongestRun = 1024;
 // last claim lies more than kSlowRun back half as many.
 constexpr auto kQuickRun = std::chrono::microseconds(50);
 constexpr auto kSlowRun = std::chrono::milliseconds(1);
-// A block finished within this time of its start may wait to be shown with the blocks after it.
-constexpr auto kQuickBlock = std::chrono::milliseconds(2);
 constexpr auto kWaitBetweenEventPumps = std::chrono::milliseconds(10);
 // The place of a block computed ahead: below every block asked for.
 constexpr size_t kAheadLevel = std::numeric_limits<size_t>::max();
 // Blocks computed ahead of the frame at most: enough that the workers need not wait while the frame
 // shows a block and handles events.
-constexpr size_t kAheadBlocks = 6;
+constexpr size_t kAheadBlocks = 4;
 // A block computed ahead that the frame has not asked for by then (the drawing has ended, or the
 // window is busy with something else) takes no more runs: its work may be wasted.
 constexpr auto kAheadClaimTime = std::chrono::milliseconds(200);
@@ -110,8 +108,7 @@ public:
     BlockJob(WorkerPool& pool, const DrawingSetup& setup, uint32_t firstColumn, uint32_t columnCount, uint32_t* colors);
 
     bool Claim(uint32_t& begin, uint32_t& end) override;
-    bool Cancelled() override { return Dropped(); }
-    bool Dropped() const { return cancelled_.load(std::memory_order_relaxed); }
+    bool Cancelled() override { return cancelled_.load(std::memory_order_relaxed); }
 
     void Cancel() { cancelled_.store(true, std::memory_order_relaxed); }
     bool HasUnclaimedPixels() const
@@ -130,8 +127,6 @@ public:
     uint32_t FirstColumn() const { return firstColumn_; }
     uint32_t ColumnCount() const { return columnCount_; }
 
-    // When it was asked for or, computed ahead, started.
-    std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
     // Place in the pool's stack of blocks, or kAheadLevel.
     std::atomic<size_t> level{0};
     // While computed ahead, the time after which it takes no more runs.
@@ -359,25 +354,6 @@ private:
             jobChanged_.wait(lock, [&] { return ahead->job.workersInside == 0; });
     }
 
-    // Whether the thread waiting for a block is to be woken now that the last worker has left the
-    // given block. Called with the mutex held.
-    bool MustWakeWaiter(const BlockJob& left) const
-    {
-        if (left.Dropped() || jobs_.empty()) // a dropped block is waited for until its workers leave
-            return true;
-        const BlockJob& waited = *jobs_.back();
-        return waited.Finished() && !MayShowLater(waited);
-    }
-
-    // A finished block that was quick to compute may be shown together with the blocks after it:
-    // the waiting thread is then woken once for several blocks. Not once the blocks computed ahead
-    // are many enough, so that the workers go on while the blocks are shown.
-    bool MayShowLater(const BlockJob& finished) const
-    {
-        return jobs_.size() == 1 && !ahead_.empty() && ahead_.size() < kAheadBlocks &&
-               ahead_.back()->job.HasUnclaimedPixels() && std::chrono::steady_clock::now() - finished.started < kQuickBlock;
-    }
-
     BlockJob* JobWithWork() const
     {
         for (auto job = jobs_.rbegin(); job != jobs_.rend(); ++job)
@@ -406,7 +382,7 @@ private:
             PixelJob pixels = job.Pixels();
             ComputePixels(ActiveKernel(), pixels);
             lock.lock();
-            if (--job.workersInside == 0 && MustWakeWaiter(job)) {
+            if (--job.workersInside == 0) {
                 // Woken outside the mutex, the waiting thread need not wait for it again.
                 lock.unlock();
                 jobChanged_.notify_all();
