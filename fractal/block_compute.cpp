@@ -1,6 +1,7 @@
 // Computes the colours of a block of columns of a drawing, into memory of the drawing's own.
 #include "block_compute.h"
 
+#include "block_runs.h"
 #include "kernels/kernel_choice.h"
 
 #include <algorithm>
@@ -16,14 +17,6 @@
 
 namespace {
 
-// Pixels a worker claims at a time: few while its pixels are slow, so that the workers end a block at
-// nearly the same time, and more while they are quick, so that claiming them costs little.
-constexpr uint32_t kShortestRun = 64;
-constexpr uint32_t kLongestRun = 1024;
-// A worker whose last claim lies less than this far back claims twice as many pixels, one whose
-// last claim lies more than kSlowRun back half as many.
-constexpr auto kQuickRun = std::chrono::microseconds(50);
-constexpr auto kSlowRun = std::chrono::milliseconds(1);
 constexpr auto kWaitBetweenEventPumps = std::chrono::milliseconds(10);
 // The place of a block computed ahead: below every block asked for.
 constexpr size_t kAheadLevel = std::numeric_limits<size_t>::max();
@@ -39,68 +32,8 @@ class WorkerPool;
 // The index of the pool's worker running on this thread.
 thread_local unsigned tWorkerIndex = 0;
 
-// How many pixels the worker on this thread claims next, and when it claimed last.
-struct RunLength {
-    uint32_t pixels = kShortestRun;
-    std::chrono::steady_clock::time_point lastClaim;
-
-    void Adapt(std::chrono::steady_clock::time_point now)
-    {
-        const auto sinceLastClaim = now - lastClaim;
-        lastClaim = now;
-        if (sinceLastClaim < kQuickRun)
-            pixels = std::min(pixels * 2, kLongestRun);
-        else if (sinceLastClaim > kSlowRun)
-            pixels = std::max(pixels / 2, kShortestRun);
-    }
-};
+// How many pixels the worker on this thread claims next.
 thread_local RunLength tRunLength;
-
-// The pixels of a block still to hand out, in one part per worker: each worker claims runs from its
-// own part, on a cache line of its own, and only then from the others'.
-class BlockParts {
-public:
-    BlockParts(uint32_t pixelCount, unsigned workers) : count_(workers), parts_(std::make_unique<Part[]>(workers))
-    {
-        for (unsigned i = 0; i < workers; ++i) {
-            parts_[i].next.store(uint32_t(uint64_t(pixelCount) * i / workers), std::memory_order_relaxed);
-            parts_[i].end = uint32_t(uint64_t(pixelCount) * (i + 1) / workers);
-        }
-    }
-
-    bool Claim(uint32_t pixels, uint32_t& begin, uint32_t& end)
-    {
-        for (unsigned i = 0; i < count_; ++i) {
-            Part& part = parts_[(tWorkerIndex + i) % count_];
-            // Looked at first, so that the counter of a part handed out stops growing.
-            if (part.next.load(std::memory_order_relaxed) >= part.end)
-                continue;
-            const uint32_t first = part.next.fetch_add(pixels, std::memory_order_relaxed);
-            if (first >= part.end)
-                continue;
-            begin = first;
-            end = first + std::min(pixels, part.end - first);
-            return true;
-        }
-        return false;
-    }
-
-    bool AllClaimed() const
-    {
-        for (unsigned i = 0; i < count_; ++i)
-            if (parts_[i].next.load(std::memory_order_relaxed) < parts_[i].end)
-                return false;
-        return true;
-    }
-
-private:
-    struct alignas(64) Part {
-        std::atomic<uint32_t> next{0};
-        uint32_t end = 0;
-    };
-    const unsigned count_;
-    std::unique_ptr<Part[]> parts_;
-};
 
 // One block being computed, by the workers that claim runs of its pixels.
 class BlockJob final : public PixelRuns {
@@ -429,7 +362,7 @@ bool BlockJob::Claim(uint32_t& begin, uint32_t& end)
     if (!TakesRuns(now))
         return false;
     tRunLength.Adapt(now);
-    return parts_.Claim(tRunLength.pixels, begin, end);
+    return parts_.Claim(tWorkerIndex, tRunLength.Pixels(), begin, end);
 }
 
 } // namespace
