@@ -97,8 +97,7 @@ bool SameDrawing(const DrawingSetup& a, const DrawingSetup& b)
 struct AheadBlock {
     AheadBlock(WorkerPool& pool, const DrawingSetup& drawing, uint32_t first, uint32_t count,
                std::vector<uint32_t> buffer)
-        : setup(drawing), firstColumn(first), columnCount(count), colors(Sized(std::move(buffer), count * drawing.height)),
-          job(pool, setup, first, count, colors.data())
+        : setup(drawing), colors(Sized(std::move(buffer), count * drawing.height)), job(pool, setup, first, count, colors.data())
     {
         job.level = kAheadLevel;
         job.aheadUntil = std::chrono::steady_clock::now() + kAheadClaimTime;
@@ -106,7 +105,7 @@ struct AheadBlock {
 
     bool Matches(const DrawingSetup& drawing, uint32_t first, uint32_t count) const
     {
-        return first == firstColumn && count == columnCount && SameDrawing(setup, drawing);
+        return first == job.FirstColumn() && count == job.ColumnCount() && SameDrawing(setup, drawing);
     }
 
     static std::vector<uint32_t> Sized(std::vector<uint32_t> buffer, size_t size)
@@ -116,8 +115,6 @@ struct AheadBlock {
     }
 
     const DrawingSetup setup;
-    const uint32_t firstColumn;
-    const uint32_t columnCount;
     std::vector<uint32_t> colors;
     BlockJob job;
 };
