@@ -14,6 +14,7 @@ struct Avx512Lanes {
     using Count = __m512i;
 
     static Real Load(const double* from) { return _mm512_load_pd(from); }
+    static Real LoadUnaligned(const double* from) { return _mm512_loadu_pd(from); }
     static void Store(double* to, Real value) { _mm512_store_pd(to, value); }
     static Count LoadCount(const uint64_t* from) { return _mm512_load_si512(from); }
     static void StoreCount(uint64_t* to, Count value) { _mm512_store_si512(to, value); }
@@ -32,6 +33,7 @@ struct Avx512Lanes {
     {
         return _mm512_mask_add_epi64(steps, going, steps, _mm512_set1_epi64(1));
     }
+    static Count SelectCount(Mask where, Count value, Count otherwise) { return _mm512_mask_blend_epi64(where, otherwise, value); }
     static unsigned LaneBits(Mask going) { return going; }
 
     // For colours worked out on the vectors. (The zero-masking forms: the plain ones trip a false
@@ -50,6 +52,20 @@ struct Avx512Lanes {
 };
 
 } // namespace
+
+// The passed tests as the largest bit pattern of zr2 + zi2 seen, which needs no mask: zr2 + zi2 is
+// never negative, so its bits, taken as an unsigned number, lie below those of 4.0 exactly where
+// it is below 4.0 (a NaN, of either sign, lies above).
+template <>
+struct PassedTests<Avx512Lanes> {
+    using Record = __m512i;
+    static Record AllPassed() { return _mm512_setzero_si512(); }
+    static Record Test(Record passed, __m512d sumsq, __m512d)
+    {
+        return _mm512_maskz_max_epu64(0xFF, passed, _mm512_castpd_si512(sumsq));
+    }
+    static __mmask8 PassedAll(Record passed, __m512d four) { return _mm512_cmplt_epu64_mask(passed, _mm512_castpd_si512(four)); }
+};
 
 bool RunAvx512Kernel(PixelJob& job)
 {

@@ -13,6 +13,19 @@
 
 #include <cstdint>
 
+// Whether each lane has passed every escape test so far, for steps that count none: by default the
+// lanes' mask. An instruction set whose masks are slow to combine specialises it.
+template <class Lanes>
+struct PassedTests {
+    using Record = typename Lanes::Mask;
+    static Record AllPassed() { return Lanes::AllLanes(); }
+    static Record Test(Record passed, typename Lanes::Real sumsq, typename Lanes::Real four)
+    {
+        return Lanes::StillBelow(passed, sumsq, four);
+    }
+    static typename Lanes::Mask PassedAll(Record passed, typename Lanes::Real) { return passed; }
+};
+
 template <class Lanes, View view, int kVectors>
 class LaneKernel {
 public:
@@ -70,6 +83,8 @@ private:
     static constexpr uint64_t kStepsPerCheckpoint = 32;
     // Steps that the short pass gives each group of pixels before queueing those still going.
     static constexpr uint64_t kShortPassSteps = 128;
+    // Steps of the short pass between two looks at whether any lane is still going.
+    static constexpr uint64_t kStepsBetweenLooks = 4;
     // Mandelbrot pixels that end within fewer steps take their colour from a table; more than the
     // short pass's steps.
     static constexpr uint64_t kMandelbrotColors = 256;
@@ -81,6 +96,7 @@ private:
     using Real = typename Lanes::Real;
     using Mask = typename Lanes::Mask;
     using Count = typename Lanes::Count;
+    using Tests = PassedTests<Lanes>;
 
     // The state of kLanes pixels, an array a value, from which vectors are loaded directly.
     struct PixelStates {
@@ -129,6 +145,31 @@ private:
                 cy[v] = Lanes::Load(states.cy + v * kWidth);
                 steps[v] = Lanes::LoadCount(states.steps + v * kWidth);
                 going[v] = Lanes::AllLanes();
+                passed[v] = Tests::AllPassed();
+            }
+        }
+
+        // Pixels not yet stepped, of one column: at x, and at y[0] on.
+        Vectors(double x, const double* y, double p, double q)
+        {
+#pragma GCC unroll 8
+            for (int v = 0; v < kN; ++v) {
+                const Real ys = Lanes::LoadUnaligned(y + v * kWidth);
+                if constexpr (view == View::Mandelbrot) {
+                    zr[v] = Lanes::Broadcast(0.0);
+                    zi[v] = Lanes::Broadcast(0.0);
+                    cx[v] = Lanes::Broadcast(x);
+                    cy[v] = ys;
+                } else {
+                    zr[v] = Lanes::Broadcast(x);
+                    zi[v] = ys;
+                    cx[v] = Lanes::Broadcast(p);
+                    cy[v] = Lanes::Broadcast(q);
+                }
+                sumsq[v] = Lanes::Broadcast(0.0);
+                steps[v] = Lanes::BroadcastCount(0);
+                going[v] = Lanes::AllLanes();
+                passed[v] = Tests::AllPassed();
             }
         }
 
@@ -147,6 +188,30 @@ private:
                 Real zr2, zi2;
                 RuleStep<view>(zr[v], zi[v], zr2, zi2, cx[v], cy[v]);
                 sumsq[v] = Lanes::SumWhere(going[v], sumsq[v], zr2, zi2);
+            }
+        }
+
+        // One step of every vector that counts no steps: only whether each lane has passed every
+        // escape test is kept, in `passed`. A lane that has failed one steps on, unlooked at.
+        [[gnu::always_inline]] void StepUncounted(Real four)
+        {
+#pragma GCC unroll 8
+            for (int v = 0; v < kN; ++v) {
+                passed[v] = Tests::Test(passed[v], sumsq[v], four);
+                Real zr2, zi2;
+                RuleStep<view>(zr[v], zi[v], zr2, zi2, cx[v], cy[v]);
+                sumsq[v] = zr2 + zi2;
+            }
+        }
+
+        // After uncounted steps: the lanes that passed every test are going, and have taken them all.
+        void GoingAfterUncounted(Real four, Count stepsTaken)
+        {
+            const Count none = Lanes::BroadcastCount(0);
+#pragma GCC unroll 8
+            for (int v = 0; v < kN; ++v) {
+                going[v] = Tests::PassedAll(passed[v], four);
+                steps[v] = Lanes::SelectCount(going[v], stepsTaken, none);
             }
         }
 
@@ -187,6 +252,7 @@ private:
         Real zr[kN], zi[kN], sumsq[kN], cx[kN], cy[kN];
         Mask going[kN];
         Count steps[kN];
+        typename Tests::Record passed[kN];
     };
 
     static uint64_t Min(uint64_t a, uint64_t b) { return a < b ? a : b; }
@@ -364,20 +430,32 @@ private:
         const uint32_t count = uint32_t(Min(kLanes, runEnd_ - runNext_));
         const uint32_t column = job_.firstColumn + runNext_ / job_.height;
         const uint32_t row = runNext_ % job_.height;
-        if (count == uint32_t(kLanes) && row + count <= job_.height)
-            StartWithinColumn(column, row);
-        else
+        const bool inColumn = count == uint32_t(kLanes) && row + count <= job_.height;
+        if (!inColumn)
             StartAcrossColumns(count, column, row);
         const uint32_t first = runNext_;
         runNext_ += count;
         uint32_t* colors = job_.colors + first;
-        const uint64_t going = StepSideBySide(count == uint32_t(kLanes) ? colors : nullptr);
+        const uint64_t going = inColumn ? StepSideBySide(Vectors<kVectors>(job_.columnX[column], job_.rowY + row, job_.p, job_.q), colors)
+                                        : StepSideBySide(Vectors<kVectors>(pending_), count == uint32_t(kLanes) ? colors : nullptr);
 
         // A pixel still going gets a colour too, written again when it ends.
         if (count != uint32_t(kLanes) || !kColorsInVectors)
             ColorLanes(colors, 0, count);
-        for (uint64_t lanes = going; lanes != 0; lanes &= lanes - 1)
-            pending_.Take(pendingCount_++, pending_, __builtin_ctzll(lanes));
+        for (uint64_t lanes = going; lanes != 0; lanes &= lanes - 1) {
+            const int lane = __builtin_ctzll(lanes);
+            if (inColumn)
+                SetStart(lane, first + uint32_t(lane), job_.columnX[column], job_.rowY[row + uint32_t(lane)]);
+            pending_.Take(pendingCount_++, pending_, lane);
+        }
+    }
+
+    // The pixel index and c of the pixel at the given coordinates, in place i of the queue.
+    void SetStart(int i, uint32_t pixel, double x, double y)
+    {
+        pending_.pixel[i] = pixel;
+        pending_.cx[i] = view == View::Mandelbrot ? x : job_.p;
+        pending_.cy[i] = view == View::Mandelbrot ? y : job_.q;
     }
 
     // Puts the pixel with the given coordinates in place i of the queue, not yet stepped.
@@ -397,15 +475,6 @@ private:
         }
         pending_.sumsq[i] = sumsq;
         pending_.steps[i] = 0;
-    }
-
-    // Starts a full group of pixels that lie in one column: a plain loop the compiler vectorises.
-    void StartWithinColumn(uint32_t column, uint32_t row)
-    {
-        const double x = job_.columnX[column];
-        const double* y = job_.rowY + row;
-        for (int i = 0; i < kLanes; ++i)
-            Pend(i, runNext_ + uint32_t(i), x, y[i], 0.0);
     }
 
     // Starts `count` pixels from the given column and row on, going on at the top of the next
@@ -455,6 +524,10 @@ private:
         const Real colorCount = Lanes::Broadcast(kColorCount);
         const Real scaled = sumsq * colorCount;
         const Mask withinRange = Lanes::StillBelow(Lanes::AllLanes(), scaled, Lanes::Broadcast(2147483648.0));
+        if (Lanes::LaneBits(escapedLanes) == Lanes::LaneBits(Lanes::AllLanes())) {
+            Lanes::StoreWholeAsUint32(to, Lanes::Broadcast(kEscaped));
+            return true;
+        }
         if ((Lanes::LaneBits(escapedLanes) | Lanes::LaneBits(withinRange)) != Lanes::LaneBits(Lanes::AllLanes()))
             return false;
         const Real whole = Lanes::TruncateToWhole(scaled);
@@ -467,16 +540,28 @@ private:
     // The stepping of the short pass: every vector until all its lanes have ended, or the pass's
     // steps, which stop at the depth: no lane can reach it before. Returns the lanes still going;
     // when given `groupColors`, a full group's colours go there.
-    uint64_t StepSideBySide(uint32_t* groupColors)
+    [[gnu::always_inline]] uint64_t StepSideBySide(Vectors<kVectors> lanes, uint32_t* groupColors)
     {
-        Vectors<kVectors> lanes(pending_);
         const Real four = Lanes::Broadcast(4.0);
         const Count depth = Lanes::BroadcastCount(depth_);
         const uint64_t passSteps = Min(kShortPassSteps, depth_);
-        for (uint64_t i = 0; i < passSteps; ++i) {
-            lanes.template Step<false>(four, depth);
-            if (lanes.GoingBits() == 0)
-                break;
+        if constexpr (view == View::Mandelbrot) {
+            for (uint64_t i = 0; i < passSteps; ++i) {
+                lanes.template Step<false>(four, depth);
+                if (lanes.GoingBits() == 0)
+                    break;
+            }
+        } else {
+            // Their colours tell only whether a pixel escaped, not when: the steps go uncounted.
+            for (uint64_t done = 0; done < passSteps;) {
+                const uint64_t steps = Min(kStepsBetweenLooks, passSteps - done);
+                for (uint64_t i = 0; i < steps; ++i)
+                    lanes.StepUncounted(four);
+                done += steps;
+                lanes.GoingAfterUncounted(four, Lanes::BroadcastCount(done));
+                if (lanes.GoingBits() == 0)
+                    break;
+            }
         }
         lanes.Store(pending_);
         if (groupColors)
