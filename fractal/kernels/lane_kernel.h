@@ -436,8 +436,11 @@ private:
         const uint32_t first = runNext_;
         runNext_ += count;
         uint32_t* colors = job_.colors + first;
-        const uint64_t going = inColumn ? StepSideBySide(Vectors<kVectors>(job_.columnX[column], job_.rowY + row, job_.p, job_.q), colors)
-                                        : StepSideBySide(Vectors<kVectors>(pending_), count == uint32_t(kLanes) ? colors : nullptr);
+        // A group within one column starts straight in the vectors; its queue places are filled in
+        // only for the pixels left going.
+        const uint64_t going =
+            inColumn ? StepSideBySide(Vectors<kVectors>(job_.columnX[column], job_.rowY + row, job_.p, job_.q), colors)
+                     : StepSideBySide(Vectors<kVectors>(pending_), count == uint32_t(kLanes) ? colors : nullptr);
 
         // A pixel still going gets a colour too, written again when it ends.
         if (count != uint32_t(kLanes) || !kColorsInVectors)
@@ -461,18 +464,9 @@ private:
     // Puts the pixel with the given coordinates in place i of the queue, not yet stepped.
     [[gnu::always_inline]] void Pend(int i, uint32_t pixel, double x, double y, double sumsq)
     {
-        pending_.pixel[i] = pixel;
-        if constexpr (view == View::Mandelbrot) {
-            pending_.zr[i] = 0.0;
-            pending_.zi[i] = 0.0;
-            pending_.cx[i] = x;
-            pending_.cy[i] = y;
-        } else {
-            pending_.zr[i] = x;
-            pending_.zi[i] = y;
-            pending_.cx[i] = job_.p;
-            pending_.cy[i] = job_.q;
-        }
+        SetStart(i, pixel, x, y);
+        pending_.zr[i] = view == View::Mandelbrot ? 0.0 : x;
+        pending_.zi[i] = view == View::Mandelbrot ? 0.0 : y;
         pending_.sumsq[i] = sumsq;
         pending_.steps[i] = 0;
     }
@@ -521,13 +515,14 @@ private:
     {
         constexpr double kEscaped = view == View::Julia ? kJuliaEscapedColor : kDragonEscapedColor;
         const Mask escapedLanes = Lanes::StillShort(Lanes::AllLanes(), steps, depth);
-        const Real colorCount = Lanes::Broadcast(kColorCount);
-        const Real scaled = sumsq * colorCount;
-        const Mask withinRange = Lanes::StillBelow(Lanes::AllLanes(), scaled, Lanes::Broadcast(2147483648.0));
         if (Lanes::LaneBits(escapedLanes) == Lanes::LaneBits(Lanes::AllLanes())) {
+            // The common case, without the division below.
             Lanes::StoreWholeAsUint32(to, Lanes::Broadcast(kEscaped));
             return true;
         }
+        const Real colorCount = Lanes::Broadcast(kColorCount);
+        const Real scaled = sumsq * colorCount;
+        const Mask withinRange = Lanes::StillBelow(Lanes::AllLanes(), scaled, Lanes::Broadcast(2147483648.0));
         if ((Lanes::LaneBits(escapedLanes) | Lanes::LaneBits(withinRange)) != Lanes::LaneBits(Lanes::AllLanes()))
             return false;
         const Real whole = Lanes::TruncateToWhole(scaled);
@@ -537,9 +532,9 @@ private:
         return true;
     }
 
-    // The stepping of the short pass: every vector until all its lanes have ended, or the pass's
-    // steps, which stop at the depth: no lane can reach it before. Returns the lanes still going;
-    // when given `groupColors`, a full group's colours go there.
+    // The stepping of the short pass, from the group's vectors not yet stepped: every vector until
+    // all its lanes have ended, or the pass's steps, which stop at the depth: no lane can reach it
+    // before. Returns the lanes still going; when given `groupColors`, a full group's colours go there.
     [[gnu::always_inline]] uint64_t StepSideBySide(Vectors<kVectors> lanes, uint32_t* groupColors)
     {
         const Real four = Lanes::Broadcast(4.0);
