@@ -33,12 +33,8 @@ BenchPicture FromFields(View view, const MandelbrotFields& mandelbrot, const Jul
 template <View view>
 std::optional<uint64_t> CountSteps(const DrawingSetup& setup, double x, double y, uint64_t limit)
 {
-    double zr = x, zi = y, cx = setup.params.p, cy = setup.params.q, sumsq = 0.0;
-    if constexpr (view == View::Mandelbrot) {
-        zr = zi = 0.0;
-        cx = x;
-        cy = y;
-    }
+    double zr, zi, cx, cy, sumsq = 0.0;
+    RuleStart<view>(x, y, setup.params.p, setup.params.q, zr, zi, cx, cy);
     uint64_t steps = 0;
     for (; steps < setup.depth && sumsq < 4.0; ++steps) {
         if (steps == limit)

@@ -154,18 +154,8 @@ private:
         {
 #pragma GCC unroll 8
             for (int v = 0; v < kN; ++v) {
-                const Real ys = Lanes::LoadUnaligned(y + v * kWidth);
-                if constexpr (view == View::Mandelbrot) {
-                    zr[v] = Lanes::Broadcast(0.0);
-                    zi[v] = Lanes::Broadcast(0.0);
-                    cx[v] = Lanes::Broadcast(x);
-                    cy[v] = ys;
-                } else {
-                    zr[v] = Lanes::Broadcast(x);
-                    zi[v] = ys;
-                    cx[v] = Lanes::Broadcast(p);
-                    cy[v] = Lanes::Broadcast(q);
-                }
+                RuleStart<view>(Lanes::Broadcast(x), Lanes::LoadUnaligned(y + v * kWidth), Lanes::Broadcast(p),
+                                Lanes::Broadcast(q), zr[v], zi[v], cx[v], cy[v]);
                 sumsq[v] = Lanes::Broadcast(0.0);
                 steps[v] = Lanes::BroadcastCount(0);
                 going[v] = Lanes::AllLanes();
@@ -453,20 +443,20 @@ private:
         }
     }
 
-    // The pixel index and c of the pixel at the given coordinates, in place i of the queue.
+    // The pixel index and c of the pixel at the given coordinates, in place i of the queue (its z,
+    // already stepped, is stored apart).
     void SetStart(int i, uint32_t pixel, double x, double y)
     {
+        double startZr, startZi;
         pending_.pixel[i] = pixel;
-        pending_.cx[i] = view == View::Mandelbrot ? x : job_.p;
-        pending_.cy[i] = view == View::Mandelbrot ? y : job_.q;
+        RuleStart<view>(x, y, job_.p, job_.q, startZr, startZi, pending_.cx[i], pending_.cy[i]);
     }
 
     // Puts the pixel with the given coordinates in place i of the queue, not yet stepped.
     [[gnu::always_inline]] void Pend(int i, uint32_t pixel, double x, double y, double sumsq)
     {
-        SetStart(i, pixel, x, y);
-        pending_.zr[i] = view == View::Mandelbrot ? 0.0 : x;
-        pending_.zi[i] = view == View::Mandelbrot ? 0.0 : y;
+        pending_.pixel[i] = pixel;
+        RuleStart<view>(x, y, job_.p, job_.q, pending_.zr[i], pending_.zi[i], pending_.cx[i], pending_.cy[i]);
         pending_.sumsq[i] = sumsq;
         pending_.steps[i] = 0;
     }

@@ -1,10 +1,27 @@
-// One step of each view's rule, written once for a plain double and for every vector width.
+// The start and one step of each view's rule, written once for a plain double and for every vector width.
 //
 // The operations and their order are those of the scalar reference rules; zr + zr is zr * 2.0 bit
 // for bit. The next escape test looks at zr2 + zi2.
 #pragma once
 
 #include "fractal/views.h"
+
+// The state a pixel at (x, y) starts from: the Mandelbrot set steps z from 0 with c at the pixel; the
+// Julia views step z from the pixel with c = p + q i.
+template <View view, class Real>
+[[gnu::always_inline]] inline void RuleStart(Real x, Real y, Real p, Real q, Real& zr, Real& zi, Real& cx, Real& cy)
+{
+    if constexpr (view == View::Mandelbrot) {
+        zr = zi = Real{};
+        cx = x;
+        cy = y;
+    } else {
+        zr = x;
+        zi = y;
+        cx = p;
+        cy = q;
+    }
+}
 
 template <View view, class Real>
 [[gnu::always_inline]] inline void RuleStep(Real& zr, Real& zi, Real& zr2, Real& zi2, Real cx, Real cy)
