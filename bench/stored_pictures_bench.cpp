@@ -76,6 +76,7 @@ public:
         return true;
     }
     bool Cancelled() override { return false; }
+    bool PauseDue() override { return false; }
 
 private:
     uint32_t pixels_;

@@ -10,6 +10,7 @@
 #include <condition_variable>
 #include <cstring>
 #include <deque>
+#include <immintrin.h>
 #include <limits>
 #include <memory>
 #include <mutex>
@@ -17,11 +18,17 @@
 
 namespace {
 
+using Clock = std::chrono::steady_clock;
+
 constexpr auto kWaitBetweenEventPumps = std::chrono::milliseconds(10);
+// A thread without work, or waiting for the last pixels of its block, looks again for this long
+// before it sleeps: waking a sleeping thread takes longer than most blocks' last runs.
+constexpr auto kSpinTime = std::chrono::microseconds(200);
 // The place of a block computed ahead: below every block asked for.
 constexpr size_t kAheadLevel = std::numeric_limits<size_t>::max();
-// Blocks computed ahead of the frame at most: enough that the workers need not wait while the frame
-// shows a block and handles events.
+// While the block asked for has been in progress this long, workers without work start computing
+// up to kAheadBlocks blocks after it; quicker blocks get only the one after them.
+constexpr auto kSlowBlockTime = std::chrono::milliseconds(2);
 constexpr size_t kAheadBlocks = 4;
 // A block computed ahead that the frame has not asked for by then (the drawing has ended, or the
 // window is busy with something else) takes no more runs: its work may be wasted.
@@ -42,6 +49,7 @@ public:
 
     bool Claim(uint32_t& begin, uint32_t& end) override;
     bool Cancelled() override { return cancelled_.load(std::memory_order_relaxed); }
+    bool PauseDue() override { return false; }
 
     void Cancel() { cancelled_.store(true, std::memory_order_relaxed); }
     bool HasUnclaimedPixels() const
@@ -64,9 +72,13 @@ public:
     std::atomic<size_t> level{0};
     // While computed ahead, the time after which it takes no more runs.
     std::chrono::steady_clock::time_point aheadUntil;
-    // Guarded by the pool's mutex.
-    int workersInside = 0;
-    bool Finished() const { return workersInside == 0 && !HasUnclaimedPixels(); }
+    // When it was last asked for.
+    Clock::time_point stackedAt;
+    // Threads computing its pixels; changed with the pool's mutex held, read without it too.
+    std::atomic<int> workersInside{0};
+    // Every pixel handed out is done. Read in this order, it can be asked without the pool's mutex:
+    // a pixel is only claimed from inside.
+    bool Finished() const { return !HasUnclaimedPixels() && workersInside.load() == 0; }
 
 private:
     WorkerPool& pool_;
@@ -77,6 +89,56 @@ private:
     BlockParts parts_;
     std::atomic<bool> cancelled_{false};
 };
+
+// The calling thread's share of its own block: it claims runs like a worker and computes them
+// between its event pumps, pausing when a pump is due and going on after it.
+class CallerShare final : public PixelRuns {
+public:
+    explicit CallerShare(BlockJob& job) : job_(job), pixels_(job.Pixels()) { pixels_.runs = this; }
+
+    // It holds paused pixels, or can claim some.
+    bool HasWork() const { return Holding() || job_.HasUnclaimedPixels(); }
+    bool Holding() const { return computation_ != nullptr; }
+    void Drop() { computation_.reset(); }
+
+    // Computes until every pixel it claimed is done, or until the pump due then.
+    PixelComputation::Outcome Compute(Clock::time_point pumpDue)
+    {
+        pumpDue_ = pumpDue;
+        if (!computation_)
+            computation_ = StartPixels(ActiveKernel(), pixels_);
+        const PixelComputation::Outcome outcome = computation_->Run();
+        if (outcome != PixelComputation::Outcome::Paused)
+            computation_.reset();
+        return outcome;
+    }
+
+    bool Claim(uint32_t& begin, uint32_t& end) override { return Clock::now() < pumpDue_ && job_.Claim(begin, end); }
+    bool Cancelled() override { return job_.Cancelled(); }
+    // Kernels look often: the clock is read at every 16th look.
+    bool PauseDue() override { return ++looks_ % 16 == 0 && Clock::now() >= pumpDue_; }
+
+private:
+    BlockJob& job_;
+    PixelJob pixels_;
+    std::unique_ptr<PixelComputation> computation_;
+    Clock::time_point pumpDue_;
+    unsigned looks_ = 0;
+};
+
+// Looks at `ready` without sleeping until it holds or kSpinTime has passed; on a single processor
+// only once, since the thread it waits for could not run meanwhile.
+template <class Ready>
+void SpinUntil(const Ready& ready)
+{
+    static const bool kSpins = std::thread::hardware_concurrency() > 1;
+    if (!kSpins)
+        return;
+    const auto until = Clock::now() + kSpinTime;
+    while (!ready() && Clock::now() < until)
+        for (int i = 0; i < 32; ++i)
+            _mm_pause();
+}
 
 bool SameBits(const std::vector<double>& a, const std::vector<double>& b)
 {
@@ -121,7 +183,9 @@ struct AheadBlock {
 
 // The worker threads and the stack of blocks being computed: a block computed inside the event
 // handling of another (a nested drawing) lies above it and gets the workers first; the blocks
-// computed ahead get them, in column order, only when no block asked for has pixels left to hand out.
+// computed ahead get them, in column order, only when no block asked for has pixels left to hand
+// out. Quick blocks get a single block ahead: the calling thread computes its blocks too, and the
+// pixels it computed itself are the quickest for it to show.
 class WorkerPool {
 public:
     WorkerPool()
@@ -139,7 +203,7 @@ public:
         DropAheadBlocks(lock);
         stopping_ = true;
         lock.unlock();
-        workAvailable_.notify_all();
+        WakeWorkers();
         for (std::thread& worker : workers_)
             worker.join();
     }
@@ -147,6 +211,7 @@ public:
     bool Compute(const DrawingSetup& setup, uint32_t firstColumn, uint32_t columnCount,
                  std::vector<uint32_t>& colors, const WaitForBlock& wait)
     {
+        tWorkerIndex = CallerIndex();
         std::unique_lock lock(mutex_);
         std::unique_ptr<AheadBlock> ahead;
         if (!ahead_.empty() && ahead_.front()->Matches(setup, firstColumn, columnCount)) {
@@ -162,10 +227,11 @@ public:
         }
         BlockJob& job = ahead ? ahead->job : *ownJob;
         job.level = jobs_.size();
+        job.stackedAt = Clock::now();
         jobs_.push_back(&job);
         jobCount_.store(jobs_.size(), std::memory_order_relaxed);
         stackMayHaveWork_.store(true, std::memory_order_relaxed);
-        workAvailable_.notify_all();
+        WakeWorkers();
         const bool finished = WaitUntilFinished(lock, job, wait);
         jobs_.pop_back();
         jobCount_.store(jobs_.size(), std::memory_order_relaxed);
@@ -183,7 +249,7 @@ public:
         if (ahead_.empty() && jobs_.empty())
             StartAheadBlock(job);
         lock.unlock();
-        workAvailable_.notify_all(); // an interrupted block, or room for one more ahead
+        WakeWorkers(); // an interrupted block, or the block ahead
         return true;
     }
 
@@ -207,6 +273,8 @@ public:
     }
 
     unsigned WorkerCount() const { return workerCount_; }
+    // The calling thread's part of a block comes after the workers'.
+    unsigned CallerIndex() const { return workerCount_; }
 
     void DropAhead()
     {
@@ -221,21 +289,50 @@ public:
         if (held)
             DropAheadBlocks(lock);
         lock.unlock();
-        workAvailable_.notify_all();
+        WakeWorkers();
     }
 
 private:
-    // Waits for the job, letting the caller handle its events every few milliseconds; false when
-    // the caller asked to drop the block (it is then cancelled, but workers may still be inside).
+    void WakeWorkers()
+    {
+        workVersion_.fetch_add(1);
+        workAvailable_.notify_all();
+    }
+
+    // Computes the job with the workers and waits for them, letting the caller handle its events
+    // every few milliseconds; false when the caller asked to drop the block (it is then cancelled,
+    // but workers may still be inside). While its share holds paused pixels, the caller counts as
+    // a worker inside the job.
     bool WaitUntilFinished(std::unique_lock<std::mutex>& lock, BlockJob& job, const WaitForBlock& wait)
     {
+        CallerShare share(job);
+        auto lastPump = Clock::now();
         while (!job.Finished()) {
-            if (jobChanged_.wait_for(lock, kWaitBetweenEventPumps, [&] { return job.Finished(); }))
-                break;
+            if (!held_ && share.HasWork()) {
+                if (!share.Holding())
+                    ++job.workersInside;
+                lock.unlock();
+                const PixelComputation::Outcome outcome = share.Compute(lastPump + kWaitBetweenEventPumps);
+                lock.lock();
+                if (outcome != PixelComputation::Outcome::Paused)
+                    --job.workersInside;
+            } else {
+                lock.unlock();
+                SpinUntil([&] { return job.Finished(); });
+                lock.lock();
+                jobChanged_.wait_until(lock, lastPump + kWaitBetweenEventPumps, [&] { return job.Finished(); });
+            }
+            if (job.Finished() || Clock::now() < lastPump + kWaitBetweenEventPumps)
+                continue;
             lock.unlock();
             const bool drop = wait && wait();
             lock.lock();
+            lastPump = Clock::now();
             if (drop) {
+                if (share.Holding()) {
+                    share.Drop();
+                    --job.workersInside;
+                }
                 job.Cancel();
                 return false;
             }
@@ -261,11 +358,12 @@ private:
         return true;
     }
 
-    // Starts one more block ahead of the outermost drawing, while no drawing is nested in it and
-    // fewer than kAheadBlocks are waiting. Called with the mutex held, by a worker without work.
+    // Starts one more block ahead of the outermost drawing while its block is slow: in progress for
+    // kSlowBlockTime, no drawing nested in it, fewer than kAheadBlocks waiting. Called with the mutex
+    // held, by a worker without work.
     BlockJob* ExtendAhead()
     {
-        if (jobs_.size() > 1 || ahead_.size() >= kAheadBlocks || (jobs_.empty() && ahead_.empty()))
+        if (jobs_.size() != 1 || ahead_.size() >= kAheadBlocks || Clock::now() - jobs_.front()->stackedAt < kSlowBlockTime)
             return nullptr;
         const BlockJob& last = ahead_.empty() ? *jobs_.front() : ahead_.back()->job;
         return StartAheadBlock(last) ? &ahead_.back()->job : nullptr;
@@ -301,9 +399,22 @@ private:
         while (true) {
             // Asked once: whether a block computed ahead still takes runs depends on the time.
             BlockJob* found = nullptr;
-            workAvailable_.wait(lock, [&] {
+            const auto workFound = [&] {
                 return stopping_ || (!held_ && ((found = JobWithWork()) != nullptr || (found = ExtendAhead()) != nullptr));
-            });
+            };
+            if (!workFound()) {
+                const uint64_t seen = workVersion_.load();
+                lock.unlock();
+                SpinUntil([&] { return workVersion_.load() != seen; });
+                lock.lock();
+                // While a block is in progress, it may become slow enough for blocks ahead.
+                while (!workFound()) {
+                    if (jobs_.empty())
+                        workAvailable_.wait(lock);
+                    else
+                        workAvailable_.wait_for(lock, kSlowBlockTime);
+                }
+            }
             if (stopping_)
                 return;
             BlockJob& job = *found;
@@ -323,6 +434,8 @@ private:
 
     std::mutex mutex_;
     std::condition_variable workAvailable_;
+    // Counts the wake-ups of workAvailable_, for workers that look for work without sleeping.
+    std::atomic<uint64_t> workVersion_{0};
     std::condition_variable jobChanged_;
     std::vector<BlockJob*> jobs_;
     std::atomic<size_t> jobCount_{0};
@@ -334,7 +447,8 @@ private:
     std::vector<std::vector<uint32_t>> spareColors_;
     bool held_ = false;
     bool stopping_ = false;
-    const unsigned workerCount_ = std::max(1u, std::thread::hardware_concurrency());
+    // The calling thread computes too: one worker fewer than processors.
+    const unsigned workerCount_ = std::max(2u, std::thread::hardware_concurrency()) - 1;
     std::vector<std::thread> workers_;
 };
 
@@ -347,7 +461,7 @@ WorkerPool& Pool()
 BlockJob::BlockJob(WorkerPool& pool, const DrawingSetup& setup, uint32_t firstColumn, uint32_t columnCount,
                    uint32_t* colors)
     : pool_(pool), setup_(setup), firstColumn_(firstColumn), columnCount_(columnCount),
-      pixels_(PixelJobOf(setup, firstColumn, colors, this)), parts_(columnCount * setup.height, pool.WorkerCount())
+      pixels_(PixelJobOf(setup, firstColumn, colors, this)), parts_(columnCount * setup.height, pool.WorkerCount() + 1)
 {
 }
 

@@ -1,7 +1,8 @@
 // Computes the colours of a block of columns of a drawing, into memory of the drawing's own.
 //
-// Worker threads on every core compute the block with the active kernel (kernels/kernel_choice.h)
-// while the calling thread waits and, every few milliseconds, lets the caller handle its events.
+// The calling thread and a worker thread on each other core compute the block with the active kernel
+// (kernels/kernel_choice.h); every few milliseconds the calling thread stops to let the caller handle
+// its events.
 #pragma once
 
 #include "drawing_setup.h"

@@ -56,7 +56,7 @@ struct Avx2Lanes {
 
 } // namespace
 
-bool RunAvx2Kernel(PixelJob& job)
+std::unique_ptr<PixelComputation> StartAvx2Kernel(PixelJob& job)
 {
-    return RunLaneKernel<Avx2Lanes, 4>(job);
+    return StartLaneKernel<Avx2Lanes, 4>(job);
 }

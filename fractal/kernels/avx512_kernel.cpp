@@ -67,7 +67,7 @@ struct PassedTests<Avx512Lanes> {
     static __mmask8 PassedAll(Record passed, __m512d four) { return _mm512_cmplt_epu64_mask(passed, _mm512_castpd_si512(four)); }
 };
 
-bool RunAvx512Kernel(PixelJob& job)
+std::unique_ptr<PixelComputation> StartAvx512Kernel(PixelJob& job)
 {
-    return RunLaneKernel<Avx512Lanes, 4>(job);
+    return StartLaneKernel<Avx512Lanes, 4>(job);
 }

@@ -73,17 +73,27 @@ bool UseKernel(Kernel kernel)
     return true;
 }
 
-bool ComputePixels(Kernel kernel, PixelJob& job)
+std::unique_ptr<PixelComputation> StartPixels(Kernel kernel, PixelJob& job)
 {
     switch (kernel) {
     case Kernel::Scalar:
-        return RunScalarKernel(job);
+        return StartScalarKernel(job);
     case Kernel::Baseline:
-        return RunSse2Kernel(job);
+        return StartSse2Kernel(job);
     case Kernel::Avx2:
-        return RunAvx2Kernel(job);
+        return StartAvx2Kernel(job);
     case Kernel::Avx512:
-        return RunAvx512Kernel(job);
+        return StartAvx512Kernel(job);
     }
-    return false;
+    return StartScalarKernel(job);
+}
+
+bool ComputePixels(Kernel kernel, PixelJob& job)
+{
+    const std::unique_ptr<PixelComputation> computation = StartPixels(kernel, job);
+    PixelComputation::Outcome outcome;
+    do
+        outcome = computation->Run();
+    while (outcome == PixelComputation::Outcome::Paused);
+    return outcome == PixelComputation::Outcome::Finished;
 }

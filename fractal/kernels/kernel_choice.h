@@ -28,5 +28,8 @@ Kernel BestKernel();
 Kernel ActiveKernel();
 bool UseKernel(Kernel kernel);
 
-// Computes the job's pixels with the kernel; false when the job was cancelled.
+// The kernel's computation of the job's pixels, not yet started: PixelComputation::Run starts it.
+// The job must outlive it.
+std::unique_ptr<PixelComputation> StartPixels(Kernel kernel, PixelJob& job);
+// Computes the job's pixels with the kernel, through any pauses; false when the job was cancelled.
 bool ComputePixels(Kernel kernel, PixelJob& job);

@@ -3,7 +3,7 @@
 
 #include "fractal/kernels/pixel_job.h"
 
-bool RunScalarKernel(PixelJob& job);
-bool RunSse2Kernel(PixelJob& job);
-bool RunAvx2Kernel(PixelJob& job);
-bool RunAvx512Kernel(PixelJob& job);
+std::unique_ptr<PixelComputation> StartScalarKernel(PixelJob& job);
+std::unique_ptr<PixelComputation> StartSse2Kernel(PixelJob& job);
+std::unique_ptr<PixelComputation> StartAvx2Kernel(PixelJob& job);
+std::unique_ptr<PixelComputation> StartAvx512Kernel(PixelJob& job);

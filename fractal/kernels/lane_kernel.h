@@ -12,6 +12,7 @@
 #include "fractal/pixel_colors.h"
 
 #include <cstdint>
+#include <memory>
 
 // Whether each lane has passed every escape test so far, for steps that count none: by default the
 // lanes' mask. An instruction set whose masks are slow to combine specialises it.
@@ -27,7 +28,7 @@ struct PassedTests {
 };
 
 template <class Lanes, View view, int kVectors>
-class LaneKernel {
+class LaneKernel final : public PixelComputation {
 public:
     explicit LaneKernel(PixelJob& job) : job_(job), depth_(job.depth)
     {
@@ -38,11 +39,13 @@ public:
         }
     }
 
-    // Computes every pixel the job's runs hand out; false when the job was cancelled.
-    bool Run()
+    Outcome Run() override
     {
-        for (int lane = 0; lane < kLanes; ++lane)
-            Refill(lane);
+        if (!started_) {
+            started_ = true;
+            for (int lane = 0; lane < kLanes; ++lane)
+                Refill(lane);
+        }
         while (busy_ != 0) {
             // Chunks end on every multiple of kStepsPerCheckpoint, so that each lane's checkpoints
             // are evenly spaced.
@@ -59,17 +62,20 @@ public:
             AdaptChunkLength(__builtin_popcountll(ended));
             if (checkpoint) {
                 if (job_.runs->Cancelled())
-                    return false;
+                    return Outcome::Cancelled;
                 // Lanes refilled just now hold no saved state and are left out by `saved_`.
                 for (uint64_t lanes = repeating & going & saved_; lanes != 0; lanes &= lanes - 1)
                     if (!JumpToDepth(__builtin_ctzll(lanes)))
-                        return false;
+                        return Outcome::Cancelled;
                 SaveStates(clock_ / kStepsPerCheckpoint);
             }
             if (runsExhausted_)
                 GatherBusyLanes();
+            // Everything the next chunk needs is in the lanes: a pause leaves nothing half done.
+            if (checkpoint && job_.runs->PauseDue())
+                return Outcome::Paused;
         }
-        return true;
+        return Outcome::Finished;
     }
 
 private:
@@ -559,6 +565,7 @@ private:
     const uint64_t depth_;
     uint64_t mandelbrotColorCount_ = 0;
     uint32_t mandelbrotColors_[kMandelbrotColors] = {};
+    bool started_ = false;                  // the lanes were first filled
     uint64_t clock_ = 0;                    // steps taken by the vectors, shared by all lanes
     uint64_t busy_ = 0;                     // bit per lane that holds a pixel
     uint64_t saved_ = 0;                    // bit per lane whose state has been saved
@@ -579,17 +586,17 @@ private:
     uint64_t saveInterval_[kLanes] = {}; // checkpoints from that save to the one after
 };
 
-// Runs the kernel of the job's view.
+// The kernel of the job's view.
 template <class Lanes, int kVectors>
-bool RunLaneKernel(PixelJob& job)
+std::unique_ptr<PixelComputation> StartLaneKernel(PixelJob& job)
 {
     switch (job.view) {
     case View::Mandelbrot:
-        return LaneKernel<Lanes, View::Mandelbrot, kVectors>(job).Run();
+        break;
     case View::Julia:
-        return LaneKernel<Lanes, View::Julia, kVectors>(job).Run();
+        return std::make_unique<LaneKernel<Lanes, View::Julia, kVectors>>(job);
     case View::Dragon:
-        return LaneKernel<Lanes, View::Dragon, kVectors>(job).Run();
+        return std::make_unique<LaneKernel<Lanes, View::Dragon, kVectors>>(job);
     }
-    return true;
+    return std::make_unique<LaneKernel<Lanes, View::Mandelbrot, kVectors>>(job);
 }

@@ -4,6 +4,7 @@
 #include "fractal/views.h"
 
 #include <cstdint>
+#include <memory>
 
 struct DrawingSetup;
 
@@ -15,9 +16,24 @@ public:
     virtual bool Claim(uint32_t& begin, uint32_t& end) = 0;
     // True once the block is dropped: the kernel then returns as soon as it can.
     virtual bool Cancelled() = 0;
+    // True when the kernel is to pause as soon as it can, keeping the pixels it holds.
+    virtual bool PauseDue() = 0;
 
 protected:
     ~PixelRuns();
+};
+
+// A kernel at work on a job: it computes the pixels the job's runs hand out, and may pause.
+class PixelComputation {
+public:
+    enum class Outcome {
+        Finished,  // every pixel it claimed is done, and the runs hand out no more
+        Paused,    // the runs asked for a pause: Run goes on from here
+        Cancelled, // the job was cancelled: its pixels are left as they are
+    };
+
+    virtual ~PixelComputation() = default;
+    virtual Outcome Run() = 0;
 };
 
 // Pixel index i of a block is column firstColumn + i / height, row i % height.

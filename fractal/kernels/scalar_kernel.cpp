@@ -38,7 +38,7 @@ struct ScalarLanes {
 
 } // namespace
 
-bool RunScalarKernel(PixelJob& job)
+std::unique_ptr<PixelComputation> StartScalarKernel(PixelJob& job)
 {
-    return RunLaneKernel<ScalarLanes, 4>(job);
+    return StartLaneKernel<ScalarLanes, 4>(job);
 }

@@ -51,7 +51,7 @@ struct Sse2Lanes {
 
 } // namespace
 
-bool RunSse2Kernel(PixelJob& job)
+std::unique_ptr<PixelComputation> StartSse2Kernel(PixelJob& job)
 {
-    return RunLaneKernel<Sse2Lanes, 4>(job);
+    return StartLaneKernel<Sse2Lanes, 4>(job);
 }

@@ -80,6 +80,21 @@ TEST(ComputeBlock, ReturnsSoonAfterADropWhileWorkersAreInsideDeepPixels)
     EXPECT_EQ(waits, 2);
 }
 
+// The calling thread computes pixels of its block between its pumps; it pauses them when a pump is
+// due and goes on after it, and the block still gets every colour right.
+TEST(ComputeBlock, FinishesABlockWhosePixelsOutlastAPump)
+{
+    // A Siegel disk again, at a depth that takes a single lane longer than the time between pumps.
+    const DrawParameters params{-0.05, 0.05, -0.05, 0.05, -0.390540870218399, -0.586787907346969, 8000000, 1};
+    const DrawingSetup setup = PrepareDrawing(View::Julia, params, 1, 8);
+    std::vector<uint32_t> colors;
+    int pumps = 0;
+    ASSERT_TRUE(ComputeBlock(setup, 0, 1, colors, [&] { return ++pumps < 0; }));
+    EXPECT_GT(pumps, 0);
+    for (uint32_t y = 0; y < setup.height; ++y)
+        EXPECT_EQ(colors[y], ReferenceColor(setup, 0, y)) << "row " << y;
+}
+
 TEST(ComputeBlock, WritesAnInterruptedBlockOnlyAfterTheDrawingNestedInItsWait)
 {
     TestHost host(60, 5);

@@ -38,10 +38,14 @@ std::string Describe(const ParameterSet& set)
 
 // Hands out every pixel of a picture on this thread, in odd runs so that lanes start out of step.
 // Every so often it refuses a run, as the workers' runs do while a nested drawing takes the workers:
-// the kernel then carries on with the runs it holds and asks again later.
+// the kernel then carries on with the runs it holds and asks again later. It can also ask for a
+// pause at every n-th look.
 class WholePicture final : public PixelRuns {
 public:
-    WholePicture(uint32_t pixels, uint32_t runLength) : pixels_(pixels), runLength_(runLength) {}
+    WholePicture(uint32_t pixels, uint32_t runLength, int pauseEvery = 0)
+        : pixels_(pixels), runLength_(runLength), pauseEvery_(pauseEvery)
+    {
+    }
     bool Claim(uint32_t& begin, uint32_t& end) override
     {
         if (next_ >= pixels_ || ++claims_ % 5 == 0)
@@ -51,13 +55,16 @@ public:
         return true;
     }
     bool Cancelled() override { return false; }
+    bool PauseDue() override { return pauseEvery_ != 0 && ++looks_ % pauseEvery_ == 0; }
     bool PixelsLeft() const { return next_ < pixels_; }
 
 private:
     uint32_t pixels_;
     uint32_t runLength_;
+    int pauseEvery_;
     uint32_t next_ = 0;
     int claims_ = 0;
+    int looks_ = 0;
 };
 
 // The colours of the whole picture, column by column, and how many pixels were found to repeat.
@@ -322,6 +329,30 @@ TEST_P(EachKernel, JumpsRepeatingPointsToTheColourOfTheirDepth)
         EXPECT_GT(picture.cycledPixels, 0u) << Describe(set);
         ExpectSamePicture(ReferenceOf(sets, i), picture.colors, set);
     }
+}
+
+// A kernel paused again and again, each time between two chunks of steps, goes on where it stopped.
+TEST_P(EachKernel, GoesOnWhereItPausedWithTheReferenceColours)
+{
+    static const std::vector<ParameterSet> sets = RepeatingSets();
+    for (size_t i = 0; i < sets.size(); i += 2)
+        for (const int pauseEvery : {1, 7}) {
+            const ParameterSet& set = sets[i];
+            const DrawingSetup setup = PrepareDrawing(set.view, set.params, set.width, set.height);
+            std::vector<uint32_t> colors(size_t(set.width) * set.height, 0xDEADBEEF);
+            WholePicture runs(uint32_t(colors.size()), kShortRun, pauseEvery);
+            PixelJob job = PixelJobOf(setup, 0, colors.data(), &runs);
+            int pauses = 0;
+            while (runs.PixelsLeft()) {
+                const std::unique_ptr<PixelComputation> computation = StartPixels(GetParam(), job);
+                PixelComputation::Outcome outcome;
+                while ((outcome = computation->Run()) == PixelComputation::Outcome::Paused)
+                    ++pauses;
+                ASSERT_EQ(outcome, PixelComputation::Outcome::Finished);
+            }
+            EXPECT_GT(pauses, 0) << Describe(set);
+            ExpectSamePicture(ReferenceOf(sets, i), colors, set);
+        }
 }
 
 INSTANTIATE_TEST_SUITE_P(Kernels, EachKernel, testing::ValuesIn(kAllKernels),
