@@ -29,7 +29,7 @@ constexpr size_t kAheadLevel = std::numeric_limits<size_t>::max();
 // While the block asked for has been in progress this long, workers without work start computing
 // up to kAheadBlocks blocks after it; quicker blocks get only the one after them.
 constexpr auto kSlowBlockTime = std::chrono::milliseconds(2);
-constexpr size_t kAheadBlocks = 4;
+constexpr size_t kAheadBlocks = 8;
 // A block computed ahead that the frame has not asked for by then (the drawing has ended, or the
 // window is busy with something else) takes no more runs: its work may be wasted.
 constexpr auto kAheadClaimTime = std::chrono::milliseconds(200);
@@ -90,21 +90,25 @@ private:
     std::atomic<bool> cancelled_{false};
 };
 
-// The calling thread's share of its own block: it claims runs like a worker and computes them
-// between its event pumps, pausing when a pump is due and going on after it.
+// The calling thread's share of a block: it claims runs like a worker and computes them while it
+// waits for a block, pausing when an event pump is due or the block it waits for is finished, and
+// going on later, when it waits again.
 class CallerShare final : public PixelRuns {
 public:
     explicit CallerShare(BlockJob& job) : job_(job), pixels_(job.Pixels()) { pixels_.runs = this; }
 
+    BlockJob& Job() const { return job_; }
     // It holds paused pixels, or can claim some.
     bool HasWork() const { return Holding() || job_.HasUnclaimedPixels(); }
     bool Holding() const { return computation_ != nullptr; }
     void Drop() { computation_.reset(); }
 
-    // Computes until every pixel it claimed is done, or until the pump due then.
-    PixelComputation::Outcome Compute(Clock::time_point pumpDue)
+    // Computes until every pixel it claimed is done, or until the pump due then, or until the
+    // block waited for (this one or another) is finished.
+    PixelComputation::Outcome Compute(Clock::time_point pumpDue, const BlockJob& waitedFor)
     {
         pumpDue_ = pumpDue;
+        waitedFor_ = &waitedFor;
         if (!computation_)
             computation_ = StartPixels(ActiveKernel(), pixels_);
         const PixelComputation::Outcome outcome = computation_->Run();
@@ -113,16 +117,19 @@ public:
         return outcome;
     }
 
-    bool Claim(uint32_t& begin, uint32_t& end) override { return Clock::now() < pumpDue_ && job_.Claim(begin, end); }
+    bool Claim(uint32_t& begin, uint32_t& end) override { return !TimeToStop() && job_.Claim(begin, end); }
     bool Cancelled() override { return job_.Cancelled(); }
     // Kernels look often: the clock is read at every 16th look.
-    bool PauseDue() override { return ++looks_ % 16 == 0 && Clock::now() >= pumpDue_; }
+    bool PauseDue() override { return ++looks_ % 16 == 0 && TimeToStop(); }
 
 private:
+    bool TimeToStop() const { return Clock::now() >= pumpDue_ || (waitedFor_ != &job_ && waitedFor_->Finished()); }
+
     BlockJob& job_;
     PixelJob pixels_;
     std::unique_ptr<PixelComputation> computation_;
     Clock::time_point pumpDue_;
+    const BlockJob* waitedFor_ = nullptr;
     unsigned looks_ = 0;
 };
 
@@ -301,21 +308,23 @@ private:
 
     // Computes the job with the workers and waits for them, letting the caller handle its events
     // every few milliseconds; false when the caller asked to drop the block (it is then cancelled,
-    // but workers may still be inside). While its share holds paused pixels, the caller counts as
-    // a worker inside the job.
+    // but workers may still be inside). While it waits for the last pixels of a slow block, the
+    // caller computes blocks ahead.
     bool WaitUntilFinished(std::unique_lock<std::mutex>& lock, BlockJob& job, const WaitForBlock& wait)
     {
-        CallerShare share(job);
         auto lastPump = Clock::now();
         while (!job.Finished()) {
-            if (!held_ && share.HasWork()) {
-                if (!share.Holding())
-                    ++job.workersInside;
+            if (CallerShare* share = held_ ? nullptr : ShareWithWork(job)) {
+                BlockJob& shared = share->Job();
+                if (!share->Holding())
+                    ++shared.workersInside;
                 lock.unlock();
-                const PixelComputation::Outcome outcome = share.Compute(lastPump + kWaitBetweenEventPumps);
+                const PixelComputation::Outcome outcome = share->Compute(lastPump + kWaitBetweenEventPumps, job);
                 lock.lock();
-                if (outcome != PixelComputation::Outcome::Paused)
-                    --job.workersInside;
+                if (outcome != PixelComputation::Outcome::Paused) {
+                    --shared.workersInside;
+                    EndShare(shared);
+                }
             } else {
                 lock.unlock();
                 SpinUntil([&] { return job.Finished(); });
@@ -329,15 +338,58 @@ private:
             lock.lock();
             lastPump = Clock::now();
             if (drop) {
-                if (share.Holding()) {
-                    share.Drop();
-                    --job.workersInside;
-                }
+                EndShare(job);
                 job.Cancel();
                 return false;
             }
         }
         return true;
+    }
+
+    // The caller's share of the job, with work to do; else, once the job is slow, that of a block
+    // ahead, started if need be. Called with the mutex held.
+    CallerShare* ShareWithWork(BlockJob& job)
+    {
+        if (CallerShare* own = ShareOf(job); (own && own->Holding()) || job.HasUnclaimedPixels())
+            return &ShareFor(job);
+        if (Clock::now() - job.stackedAt < kSlowBlockTime)
+            return nullptr;
+        for (const auto& ahead : ahead_)
+            if (CallerShare* share = ShareOf(ahead->job); (share && share->Holding()) || ahead->job.HasUnclaimedPixels())
+                return &ShareFor(ahead->job);
+        BlockJob* started = ExtendAhead();
+        return started ? &ShareFor(*started) : nullptr;
+    }
+
+    CallerShare* ShareOf(const BlockJob& job) const
+    {
+        for (const auto& share : callerShares_)
+            if (&share->Job() == &job)
+                return share.get();
+        return nullptr;
+    }
+
+    // The caller's share of the job, started when it has none. The caller counts as a worker inside
+    // the job while its share computes or holds paused pixels.
+    CallerShare& ShareFor(BlockJob& job)
+    {
+        if (CallerShare* share = ShareOf(job))
+            return *share;
+        return *callerShares_.emplace_back(std::make_unique<CallerShare>(job));
+    }
+
+    // Ends the caller's share of the job, dropping any pixels it holds.
+    void EndShare(BlockJob& job)
+    {
+        for (auto share = callerShares_.begin(); share != callerShares_.end(); ++share)
+            if (&(*share)->Job() == &job) {
+                if ((*share)->Holding()) {
+                    (*share)->Drop();
+                    --job.workersInside;
+                }
+                callerShares_.erase(share);
+                return;
+            }
     }
 
     // Starts computing the block of the outermost drawing after the given one, if there is one.
@@ -360,7 +412,7 @@ private:
 
     // Starts one more block ahead of the outermost drawing while its block is slow: in progress for
     // kSlowBlockTime, no drawing nested in it, fewer than kAheadBlocks waiting. Called with the mutex
-    // held, by a worker without work.
+    // held, by a thread without work.
     BlockJob* ExtendAhead()
     {
         if (jobs_.size() != 1 || ahead_.size() >= kAheadBlocks || Clock::now() - jobs_.front()->stackedAt < kSlowBlockTime)
@@ -376,8 +428,10 @@ private:
     {
         std::deque<std::unique_ptr<AheadBlock>> dropped;
         dropped.swap(ahead_);
-        for (const auto& ahead : dropped)
+        for (const auto& ahead : dropped) {
             ahead->job.Cancel();
+            EndShare(ahead->job);
+        }
         for (const auto& ahead : dropped)
             jobChanged_.wait(lock, [&] { return ahead->job.workersInside == 0; });
     }
@@ -445,6 +499,8 @@ private:
     std::deque<std::unique_ptr<AheadBlock>> ahead_;
     // Memory for the colours of blocks computed ahead: each drawing's blocks take turns.
     std::vector<std::vector<uint32_t>> spareColors_;
+    // The calling thread's shares of the blocks being computed. Only the calling thread uses them.
+    std::vector<std::unique_ptr<CallerShare>> callerShares_;
     bool held_ = false;
     bool stopping_ = false;
     // The calling thread computes too: one worker fewer than processors.

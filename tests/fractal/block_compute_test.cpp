@@ -95,6 +95,23 @@ TEST(ComputeBlock, FinishesABlockWhosePixelsOutlastAPump)
         EXPECT_EQ(colors[y], ReferenceColor(setup, 0, y)) << "row " << y;
 }
 
+// While a block is slow, the thread that is left without work (a worker, or the calling thread)
+// computes the blocks after it: each block still gets its own colours. In each window, the top or
+// the bottom rows of every column never end (a Siegel disk) and the others end at once.
+TEST(ComputeBlock, GivesEachBlockItsColoursWhenBlocksAreComputedAheadOfASlowOne)
+{
+    for (const auto& [bottom, top] : {std::pair{-2.0, 0.0}, std::pair{-0.05, 0.8}}) {
+        const DrawParameters params{-0.05, 0.05, bottom, top, -0.390540870218399, -0.586787907346969, 1000000, 1};
+        const DrawingSetup setup = PrepareDrawing(View::Julia, params, 6, 8);
+        std::vector<uint32_t> colors;
+        for (uint32_t x = 0; x < setup.width; ++x) {
+            ASSERT_TRUE(ComputeBlock(setup, x, 1, colors, [] { return false; }));
+            for (uint32_t y = 0; y < setup.height; ++y)
+                EXPECT_EQ(colors[y], ReferenceColor(setup, x, y)) << "y " << bottom << ".." << top << ", pixel (" << x << ", " << y << ")";
+        }
+    }
+}
+
 TEST(ComputeBlock, WritesAnInterruptedBlockOnlyAfterTheDrawingNestedInItsWait)
 {
     TestHost host(60, 5);
