@@ -4,15 +4,17 @@
 
 #include <emmintrin.h>
 
-#include <algorithm>
 
 namespace {
 
-// Rows written together: their cache lines, for a block of columns, stay in the first-level cache.
-constexpr uint32_t kRowsPerBand = 16;
 constexpr uint32_t kOpaque = 0xFF000000;
 // Pixels turned from columns into rows at once: a square of 4 columns by 4 rows.
 constexpr uint32_t kSquare = 4;
+// Each column is fetched into the cache this many rows ahead of the rows being copied, a cache line
+// (16 rows) at a time. The columns were mostly computed on another processor: fetched only when
+// needed, each would wait for its cache line.
+constexpr uint32_t kRowsFetchedAhead = 32;
+constexpr uint32_t kRowsPerCacheLine = 16;
 
 // Copies the square of 4 columns and 4 rows whose top left pixel is from[0] into to[0]: column i of
 // the square starts at from[i * height], row j at to[j * pixelsPerRow].
@@ -53,12 +55,14 @@ void CopyColumnsToRows(const uint32_t* columns, uint32_t count, uint32_t height,
 {
     const uint32_t squareColumns = count - count % kSquare;
     const uint32_t squareRows = height - height % kSquare;
-    for (uint32_t bandTop = 0; bandTop < squareRows; bandTop += kRowsPerBand) {
-        const uint32_t bandBottom = std::min(squareRows, bandTop + kRowsPerBand);
+    for (uint32_t row = 0; row < squareRows; row += kSquare) {
+        if (row % kRowsPerCacheLine == 0 && row + kRowsFetchedAhead < height)
+            for (uint32_t column = 0; column < count; ++column)
+                _mm_prefetch(reinterpret_cast<const char*>(columns + size_t(column) * height + row + kRowsFetchedAhead),
+                             _MM_HINT_T0);
         for (uint32_t column = 0; column < squareColumns; column += kSquare)
-            for (uint32_t row = bandTop; row < bandBottom; row += kSquare)
-                CopySquare(columns + size_t(column) * height + row, height,
-                           firstPixel + row * pixelsPerRow + column, pixelsPerRow);
+            CopySquare(columns + size_t(column) * height + row, height, firstPixel + row * pixelsPerRow + column,
+                       pixelsPerRow);
     }
     CopyOneByOne(columns, height, firstPixel, pixelsPerRow, squareColumns, count, 0, height);
     CopyOneByOne(columns, height, firstPixel, pixelsPerRow, 0, squareColumns, squareRows, height);

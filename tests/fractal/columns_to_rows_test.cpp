@@ -7,12 +7,12 @@
 
 namespace {
 
-// Heights and column counts around the squares of pixels copied together and the band of rows
-// written together, and a bitmap wider than the block.
+// Heights and column counts around the squares of pixels copied together and the rows fetched
+// ahead, and a bitmap wider than the block.
 TEST(CopyColumnsToRows, PutsEveryColumnInPlaceAndLeavesTheRestAlone)
 {
     constexpr uint32_t kUntouchedPixel = 0xDEADBEEF;
-    for (const uint32_t height : {1u, 3u, 4u, 15u, 16u, 17u, 37u})
+    for (const uint32_t height : {1u, 3u, 4u, 15u, 16u, 17u, 33u, 37u})
     for (const uint32_t count : {1u, 3u, 4u, 9u, 40u}) {
         const size_t pixelsPerRow = count + 5;
         const uint32_t firstColumn = 2;
