@@ -36,13 +36,14 @@ constexpr auto kAheadClaimTime = std::chrono::milliseconds(200);
 
 class WorkerPool;
 
-// The index of the pool's worker running on this thread.
+// Which part of each block this thread claims from first: a worker's own, or the calling thread's,
+// which comes after the workers'.
 thread_local unsigned tWorkerIndex = 0;
 
-// How many pixels the worker on this thread claims next.
+// How many pixels this thread claims next.
 thread_local RunLength tRunLength;
 
-// One block being computed, by the workers that claim runs of its pixels.
+// One block being computed, by the threads that claim runs of its pixels.
 class BlockJob final : public PixelRuns {
 public:
     BlockJob(WorkerPool& pool, const DrawingSetup& setup, uint32_t firstColumn, uint32_t columnCount, uint32_t* colors);
