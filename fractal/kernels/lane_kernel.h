@@ -493,12 +493,14 @@ private:
 
     // Writes the colours of a full group straight from the vectors, where the instruction set allows;
     // the rest lane by lane.
-    void ColorGroup(uint32_t* colors, const Vectors<kVectors>& lanes, Count depth) const
+    void ColorGroup(uint32_t* colors, const Vectors<kVectors>& lanes, Count depth)
     {
         if constexpr (kColorsInVectors) {
             for (int v = 0; v < kVectors; ++v)
-                if (!StoreVectorColors(colors + v * kWidth, lanes.steps[v], depth, lanes.sumsq[v]))
+                if (!StoreVectorColors(colors + v * kWidth, lanes.steps[v], depth, lanes.sumsq[v])) {
+                    lanes.Store(pending_);
                     ColorLanes(colors, v * kWidth, (v + 1) * kWidth);
+                }
         }
     }
 
@@ -554,10 +556,15 @@ private:
                     break;
             }
         }
-        lanes.Store(pending_);
+        const uint64_t stillGoing = lanes.StillGoingBits(four, depth);
+        // The queue needs the group's state for the pixels left going, and for colours worked out
+        // lane by lane.
+        const bool colorsFromVectors = kColorsInVectors && groupColors != nullptr;
+        if (stillGoing != 0 || !colorsFromVectors)
+            lanes.Store(pending_);
         if (groupColors)
             ColorGroup(groupColors, lanes, depth);
-        return lanes.StillGoingBits(four, depth);
+        return stillGoing;
     }
 
     PixelJob& job_;
