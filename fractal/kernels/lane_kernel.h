@@ -200,15 +200,21 @@ private:
             }
         }
 
-        // After uncounted steps: the lanes that passed every test are going, and have taken them all.
-        void GoingAfterUncounted(Real four, Count stepsTaken)
+        // After uncounted steps: the lanes that passed every test are going.
+        void GoingAfterUncounted(Real four)
+        {
+#pragma GCC unroll 8
+            for (int v = 0; v < kN; ++v)
+                going[v] = Tests::PassedAll(passed[v], four);
+        }
+
+        // The lanes going have taken every one of the steps.
+        void CountGoing(Count stepsTaken)
         {
             const Count none = Lanes::BroadcastCount(0);
 #pragma GCC unroll 8
-            for (int v = 0; v < kN; ++v) {
-                going[v] = Tests::PassedAll(passed[v], four);
+            for (int v = 0; v < kN; ++v)
                 steps[v] = Lanes::SelectCount(going[v], stepsTaken, none);
-            }
         }
 
         // A bit a lane, set for the lanes still going.
@@ -546,15 +552,17 @@ private:
             }
         } else {
             // Their colours tell only whether a pixel escaped, not when: the steps go uncounted.
-            for (uint64_t done = 0; done < passSteps;) {
+            uint64_t done = 0;
+            while (done < passSteps) {
                 const uint64_t steps = Min(kStepsBetweenLooks, passSteps - done);
                 for (uint64_t i = 0; i < steps; ++i)
                     lanes.StepUncounted(four);
                 done += steps;
-                lanes.GoingAfterUncounted(four, Lanes::BroadcastCount(done));
+                lanes.GoingAfterUncounted(four);
                 if (lanes.GoingBits() == 0)
                     break;
             }
+            lanes.CountGoing(Lanes::BroadcastCount(done));
         }
         const uint64_t stillGoing = lanes.StillGoingBits(four, depth);
         // The queue needs the group's state for the pixels left going, and for colours worked out
