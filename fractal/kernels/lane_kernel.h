@@ -415,9 +415,13 @@ private:
     {
         pendingNext_ = pendingCount_ = 0;
         while (pendingCount_ == 0) {
-            if (runNext_ == runEnd_ && !job_.runs->Claim(runNext_, runEnd_)) {
-                runNext_ = runEnd_ = 0;
-                return false;
+            if (runNext_ == runEnd_) {
+                if (!job_.runs->Claim(runNext_, runEnd_)) {
+                    runNext_ = runEnd_ = 0;
+                    return false;
+                }
+                runColumn_ = job_.firstColumn + runNext_ / job_.height;
+                runRow_ = runNext_ % job_.height;
             }
             ShortPass();
         }
@@ -430,13 +434,15 @@ private:
     void ShortPass()
     {
         const uint32_t count = uint32_t(Min(kLanes, runEnd_ - runNext_));
-        const uint32_t column = job_.firstColumn + runNext_ / job_.height;
-        const uint32_t row = runNext_ % job_.height;
+        const uint32_t column = runColumn_;
+        const uint32_t row = runRow_;
         const bool inColumn = count == uint32_t(kLanes) && row + count <= job_.height;
         if (!inColumn)
             StartAcrossColumns(count, column, row);
         const uint32_t first = runNext_;
         runNext_ += count;
+        for (runRow_ += count; runRow_ >= job_.height; runRow_ -= job_.height)
+            ++runColumn_;
         uint32_t* colors = job_.colors + first;
         // A group within one column starts straight in the vectors; its queue places are filled in
         // only for the pixels left going.
@@ -588,6 +594,8 @@ private:
     int vectorsInUse_ = kVectors;           // the vectors that hold every busy lane
     uint32_t runNext_ = 0;
     uint32_t runEnd_ = 0;
+    uint32_t runColumn_ = 0; // of the pixel runNext_
+    uint32_t runRow_ = 0;
     // Pixels the short pass left going, with their state, waiting for a lane.
     int pendingNext_ = 0;
     int pendingCount_ = 0;
