@@ -65,6 +65,15 @@ struct PassedTests<Avx512Lanes> {
         return _mm512_maskz_max_epu64(0xFF, passed, _mm512_castpd_si512(sumsq));
     }
     static __mmask8 PassedAll(Record passed, __m512d four) { return _mm512_cmplt_epu64_mask(passed, _mm512_castpd_si512(four)); }
+    // The lane-wise smallest record of the vectors, looked at once.
+    template <int kN>
+    static bool AnyPassed(const Record (&passed)[kN], __m512d four)
+    {
+        Record least = passed[0];
+        for (int v = 1; v < kN; ++v)
+            least = _mm512_maskz_min_epu64(0xFF, least, passed[v]);
+        return PassedAll(least, four) != 0;
+    }
 };
 
 std::unique_ptr<PixelComputation> StartAvx512Kernel(PixelJob& job)

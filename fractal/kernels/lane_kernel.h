@@ -25,6 +25,15 @@ struct PassedTests {
         return Lanes::StillBelow(passed, sumsq, four);
     }
     static typename Lanes::Mask PassedAll(Record passed, typename Lanes::Real) { return passed; }
+    // Whether any lane of the vectors has passed every test.
+    template <int kN>
+    static bool AnyPassed(const Record (&passed)[kN], typename Lanes::Real)
+    {
+        unsigned bits = 0;
+        for (int v = 0; v < kN; ++v)
+            bits |= Lanes::LaneBits(passed[v]);
+        return bits != 0;
+    }
 };
 
 template <class Lanes, View view, int kVectors>
@@ -564,10 +573,10 @@ private:
                 for (uint64_t i = 0; i < steps; ++i)
                     lanes.StepUncounted(four);
                 done += steps;
-                lanes.GoingAfterUncounted(four);
-                if (lanes.GoingBits() == 0)
+                if (!Tests::AnyPassed(lanes.passed, four))
                     break;
             }
+            lanes.GoingAfterUncounted(four);
             lanes.CountGoing(Lanes::BroadcastCount(done));
         }
         const uint64_t stillGoing = lanes.StillGoingBits(four, depth);
