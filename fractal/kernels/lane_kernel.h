@@ -525,6 +525,14 @@ private:
         }
     }
 
+    // The escaped colour of every pixel of a full group.
+    void StoreEscapedColors(uint32_t* colors) const
+    {
+        const Real escaped = Lanes::Broadcast(view == View::Julia ? kJuliaEscapedColor : kDragonEscapedColor);
+        for (int v = 0; v < kVectors; ++v)
+            Lanes::StoreWholeAsUint32(colors + v * kWidth, escaped);
+    }
+
     // The Julia and dragon colours of one vector's lanes (JuliaColorAfter, DragonColorAfter) worked
     // out in doubles: the escaped colour short of the depth, else BoundedColor of the last zr2 + zi2.
     // Exact while zr2 + zi2 times the colour count lies below 2^31: its whole part, the quotient of
@@ -573,8 +581,16 @@ private:
                 for (uint64_t i = 0; i < steps; ++i)
                     lanes.StepUncounted(four);
                 done += steps;
-                if (!Tests::AnyPassed(lanes.passed, four))
+                if (!Tests::AnyPassed(lanes.passed, four)) {
+                    // Every pixel escaped short of the depth.
+                    if constexpr (kColorsInVectors) {
+                        if (groupColors != nullptr) {
+                            StoreEscapedColors(groupColors);
+                            return 0;
+                        }
+                    }
                     break;
+                }
             }
             lanes.GoingAfterUncounted(four);
             lanes.CountGoing(Lanes::BroadcastCount(done));
