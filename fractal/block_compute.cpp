@@ -163,11 +163,13 @@ bool SameDrawing(const DrawingSetup& a, const DrawingSetup& b)
 }
 
 // A block after the ones asked for, computed while the frame shows those and handles events. It
-// holds copies of all it needs, since the drawing may end without asking for it.
+// holds all it needs, since the drawing may end without asking for it: the drawing's setup is a copy
+// that the blocks ahead of one drawing share.
 struct AheadBlock {
-    AheadBlock(WorkerPool& pool, const DrawingSetup& drawing, uint32_t first, uint32_t count,
+    AheadBlock(WorkerPool& pool, std::shared_ptr<const DrawingSetup> drawing, uint32_t first, uint32_t count,
                std::vector<uint32_t> buffer)
-        : setup(drawing), colors(Sized(std::move(buffer), count * drawing.height)), job(pool, setup, first, count, colors.data())
+        : setup(std::move(drawing)), colors(Sized(std::move(buffer), count * setup->height)),
+          job(pool, *setup, first, count, colors.data())
     {
         job.level = kAheadLevel;
         job.aheadUntil = std::chrono::steady_clock::now() + kAheadClaimTime;
@@ -175,7 +177,7 @@ struct AheadBlock {
 
     bool Matches(const DrawingSetup& drawing, uint32_t first, uint32_t count) const
     {
-        return first == job.FirstColumn() && count == job.ColumnCount() && SameDrawing(setup, drawing);
+        return first == job.FirstColumn() && count == job.ColumnCount() && SameDrawing(*setup, drawing);
     }
 
     static std::vector<uint32_t> Sized(std::vector<uint32_t> buffer, size_t size)
@@ -184,7 +186,7 @@ struct AheadBlock {
         return buffer;
     }
 
-    const DrawingSetup setup;
+    const std::shared_ptr<const DrawingSetup> setup;
     std::vector<uint32_t> colors;
     BlockJob job;
 };
@@ -406,8 +408,11 @@ private:
             buffer = std::move(spareColors_.back());
             spareColors_.pop_back();
         }
+        // A block taken over from the blocks ahead has the shared copy of its setup already.
+        if (!aheadSetup_ || &setup != aheadSetup_.get())
+            aheadSetup_ = std::make_shared<const DrawingSetup>(setup);
         const uint32_t nextCount = std::min(after.ColumnCount(), setup.width - nextColumn);
-        ahead_.push_back(std::make_unique<AheadBlock>(*this, setup, nextColumn, nextCount, std::move(buffer)));
+        ahead_.push_back(std::make_unique<AheadBlock>(*this, aheadSetup_, nextColumn, nextCount, std::move(buffer)));
         return true;
     }
 
@@ -498,6 +503,8 @@ private:
     // until the next block is stacked, its workers need not look again.
     std::atomic<bool> stackMayHaveWork_{false};
     std::deque<std::unique_ptr<AheadBlock>> ahead_;
+    // The copy of the setup of the drawing last computed ahead.
+    std::shared_ptr<const DrawingSetup> aheadSetup_;
     // Memory for the colours of blocks computed ahead: each drawing's blocks take turns.
     std::vector<std::vector<uint32_t>> spareColors_;
     // The calling thread's shares of the blocks being computed. Only the calling thread uses them.
