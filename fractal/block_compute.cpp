@@ -143,9 +143,12 @@ void SpinUntil(const Ready& ready)
     if (!kSpins)
         return;
     const auto until = Clock::now() + kSpinTime;
-    while (!ready() && Clock::now() < until)
-        for (int i = 0; i < 32; ++i)
-            _mm_pause();
+    // The clock is read at every 64th look only.
+    for (unsigned looks = 1; !ready(); ++looks) {
+        _mm_pause();
+        if (looks % 64 == 0 && Clock::now() >= until)
+            return;
+    }
 }
 
 bool SameBits(const std::vector<double>& a, const std::vector<double>& b)
