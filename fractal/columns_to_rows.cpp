@@ -55,11 +55,15 @@ void CopyColumnsToRows(const uint32_t* columns, uint32_t count, uint32_t height,
 {
     const uint32_t squareColumns = count - count % kSquare;
     const uint32_t squareRows = height - height % kSquare;
+    const auto fetchRow = [&](uint32_t row) {
+        for (uint32_t column = 0; column < count; ++column)
+            _mm_prefetch(reinterpret_cast<const char*>(columns + size_t(column) * height + row), _MM_HINT_T0);
+    };
+    for (uint32_t row = 0; row < kRowsFetchedAhead && row < height; row += kRowsPerCacheLine)
+        fetchRow(row);
     for (uint32_t row = 0; row < squareRows; row += kSquare) {
         if (row % kRowsPerCacheLine == 0 && row + kRowsFetchedAhead < height)
-            for (uint32_t column = 0; column < count; ++column)
-                _mm_prefetch(reinterpret_cast<const char*>(columns + size_t(column) * height + row + kRowsFetchedAhead),
-                             _MM_HINT_T0);
+            fetchRow(row + kRowsFetchedAhead);
         for (uint32_t column = 0; column < squareColumns; column += kSquare)
             CopySquare(columns + size_t(column) * height + row, height, firstPixel + row * pixelsPerRow + column,
                        pixelsPerRow);
