@@ -163,6 +163,10 @@ std::vector<ParameterSet> SpecialSets()
         {View::Julia, with(withConstant(juliaWindow, 1e155, -1e155), 500, 1), 9, 7},
         {View::Julia, with(withConstant(juliaWindow, kInf, 0.0), 500, 3), 9, 7},
         {View::Julia, with(withConstant(juliaWindow, std::nan(""), 0.0), 500, 3), 9, 7},
+        // Depth 1 at whole coordinates, one full group: every last zr2 + zi2 is a whole number, so
+        // that it times the colour count is an exact multiple of the count.
+        {View::Julia, {0.0, 4.0, -4.0, 4.0, 0.318623, 0.429799, 1, 1}, 4, 8},
+        {View::Dragon, {0.0, 4.0, -4.0, 4.0, 1.646009, 0.967049, kColorCount, 16777215}, 4, 8},
         // Depth 1 on wide windows: the last zr2 + zi2 of a bounded point is its start's, here far
         // beyond 4, and beyond 2^63 once multiplied by the colour count.
         {View::Julia, {-12.0, 12.0, -1.0, 1.0, 0.318623, 0.429799, 1, 1}, 9, 7},
