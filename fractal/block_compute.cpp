@@ -57,10 +57,10 @@ public:
     {
         if (cancelled_.load(std::memory_order_relaxed) || parts_.AllClaimed())
             return false;
-        return TakesRuns(std::chrono::steady_clock::now());
+        return TakesRuns(Clock::now());
     }
     // A block computed ahead takes runs only until aheadUntil; any other block always does.
-    bool TakesRuns(std::chrono::steady_clock::time_point now) const
+    bool TakesRuns(Clock::time_point now) const
     {
         return level.load(std::memory_order_relaxed) != kAheadLevel || now < aheadUntil;
     }
@@ -72,9 +72,11 @@ public:
     // Place in the pool's stack of blocks, or kAheadLevel.
     std::atomic<size_t> level{0};
     // While computed ahead, the time after which it takes no more runs.
-    std::chrono::steady_clock::time_point aheadUntil;
+    Clock::time_point aheadUntil;
     // When it was last asked for.
     Clock::time_point stackedAt;
+    // In progress, as the block asked for, for kSlowBlockTime: threads without work go ahead of it.
+    bool Slow() const { return Clock::now() - stackedAt >= kSlowBlockTime; }
     // Threads computing its pixels; changed with the pool's mutex held, read without it too.
     std::atomic<int> workersInside{0};
     // Every pixel handed out is done. Read in this order, it can be asked without the pool's mutex:
@@ -99,8 +101,6 @@ public:
     explicit CallerShare(BlockJob& job) : job_(job), pixels_(job.Pixels()) { pixels_.runs = this; }
 
     BlockJob& Job() const { return job_; }
-    // It holds paused pixels, or can claim some.
-    bool HasWork() const { return Holding() || job_.HasUnclaimedPixels(); }
     bool Holding() const { return computation_ != nullptr; }
     void Drop() { computation_.reset(); }
 
@@ -175,7 +175,7 @@ struct AheadBlock {
           job(pool, *setup, first, count, colors.data())
     {
         job.level = kAheadLevel;
-        job.aheadUntil = std::chrono::steady_clock::now() + kAheadClaimTime;
+        job.aheadUntil = Clock::now() + kAheadClaimTime;
     }
 
     bool Matches(const DrawingSetup& drawing, uint32_t first, uint32_t count) const
@@ -356,15 +356,22 @@ private:
     // ahead, started if need be. Called with the mutex held.
     CallerShare* ShareWithWork(BlockJob& job)
     {
-        if (CallerShare* own = ShareOf(job); (own && own->Holding()) || job.HasUnclaimedPixels())
+        if (CallerHasWork(job))
             return &ShareFor(job);
-        if (Clock::now() - job.stackedAt < kSlowBlockTime)
+        if (!job.Slow())
             return nullptr;
         for (const auto& ahead : ahead_)
-            if (CallerShare* share = ShareOf(ahead->job); (share && share->Holding()) || ahead->job.HasUnclaimedPixels())
+            if (CallerHasWork(ahead->job))
                 return &ShareFor(ahead->job);
         BlockJob* started = ExtendAhead();
         return started ? &ShareFor(*started) : nullptr;
+    }
+
+    // The caller's share of the job holds paused pixels, or the job has pixels to hand out.
+    bool CallerHasWork(const BlockJob& job) const
+    {
+        const CallerShare* share = ShareOf(job);
+        return (share != nullptr && share->Holding()) || job.HasUnclaimedPixels();
     }
 
     CallerShare* ShareOf(const BlockJob& job) const
@@ -424,7 +431,7 @@ private:
     // held, by a thread without work.
     BlockJob* ExtendAhead()
     {
-        if (jobs_.size() != 1 || ahead_.size() >= kAheadBlocks || Clock::now() - jobs_.front()->stackedAt < kSlowBlockTime)
+        if (jobs_.size() != 1 || ahead_.size() >= kAheadBlocks || !jobs_.front()->Slow())
             return nullptr;
         const BlockJob& last = ahead_.empty() ? *jobs_.front() : ahead_.back()->job;
         return StartAheadBlock(last) ? &ahead_.back()->job : nullptr;
@@ -536,7 +543,7 @@ bool BlockJob::Claim(uint32_t& begin, uint32_t& end)
 {
     if (Cancelled() || pool_.ShouldYield(*this))
         return false;
-    const auto now = std::chrono::steady_clock::now();
+    const auto now = Clock::now();
     if (!TakesRuns(now))
         return false;
     tRunLength.Adapt(now);
