@@ -4,7 +4,6 @@
 
 #include <emmintrin.h>
 
-
 namespace {
 
 constexpr uint32_t kOpaque = 0xFF000000;

@@ -107,6 +107,7 @@ private:
 
     // Julia and dragon colours worked out on whole vectors (Mandelbrot colours come from a table).
     static constexpr bool kColorsInVectors = view != View::Mandelbrot && Lanes::kColorsInVectors;
+    static constexpr double kEscapedColor = view == View::Julia ? kJuliaEscapedColor : kDragonEscapedColor;
 
     using Real = typename Lanes::Real;
     using Mask = typename Lanes::Mask;
@@ -209,21 +210,15 @@ private:
             }
         }
 
-        // After uncounted steps: the lanes that passed every test are going.
-        void GoingAfterUncounted(Real four)
-        {
-#pragma GCC unroll 8
-            for (int v = 0; v < kN; ++v)
-                going[v] = Tests::PassedAll(passed[v], four);
-        }
-
-        // The lanes going have taken every one of the steps.
-        void CountGoing(Count stepsTaken)
+        // After uncounted steps: the lanes that passed every test are going, and have taken them all.
+        void GoingAfterUncounted(Real four, Count stepsTaken)
         {
             const Count none = Lanes::BroadcastCount(0);
 #pragma GCC unroll 8
-            for (int v = 0; v < kN; ++v)
+            for (int v = 0; v < kN; ++v) {
+                going[v] = Tests::PassedAll(passed[v], four);
                 steps[v] = Lanes::SelectCount(going[v], stepsTaken, none);
+            }
         }
 
         // A bit a lane, set for the lanes still going.
@@ -528,7 +523,7 @@ private:
     // The escaped colour of every pixel of a full group.
     void StoreEscapedColors(uint32_t* colors) const
     {
-        const Real escaped = Lanes::Broadcast(view == View::Julia ? kJuliaEscapedColor : kDragonEscapedColor);
+        const Real escaped = Lanes::Broadcast(kEscapedColor);
         for (int v = 0; v < kVectors; ++v)
             Lanes::StoreWholeAsUint32(colors + v * kWidth, escaped);
     }
@@ -540,11 +535,10 @@ private:
     // then exact. False, storing nothing, when a bounded lane lies beyond.
     bool StoreVectorColors(uint32_t* to, Count steps, Count depth, Real sumsq) const
     {
-        constexpr double kEscaped = view == View::Julia ? kJuliaEscapedColor : kDragonEscapedColor;
         const Mask escapedLanes = Lanes::StillShort(Lanes::AllLanes(), steps, depth);
         if (Lanes::LaneBits(escapedLanes) == Lanes::LaneBits(Lanes::AllLanes())) {
             // The common case, without the division below.
-            Lanes::StoreWholeAsUint32(to, Lanes::Broadcast(kEscaped));
+            Lanes::StoreWholeAsUint32(to, Lanes::Broadcast(kEscapedColor));
             return true;
         }
         const Real colorCount = Lanes::Broadcast(kColorCount);
@@ -555,7 +549,7 @@ private:
         const Real whole = Lanes::TruncateToWhole(scaled);
         const Real quotient = Lanes::FloorToWhole(whole / colorCount);
         const Real bounded = (whole - quotient * colorCount) + Lanes::Broadcast(1.0);
-        Lanes::StoreWholeAsUint32(to, Lanes::Select(escapedLanes, Lanes::Broadcast(kEscaped), bounded));
+        Lanes::StoreWholeAsUint32(to, Lanes::Select(escapedLanes, Lanes::Broadcast(kEscapedColor), bounded));
         return true;
     }
 
@@ -592,8 +586,7 @@ private:
                     break;
                 }
             }
-            lanes.GoingAfterUncounted(four);
-            lanes.CountGoing(Lanes::BroadcastCount(done));
+            lanes.GoingAfterUncounted(four, Lanes::BroadcastCount(done));
         }
         const uint64_t stillGoing = lanes.StillGoingBits(four, depth);
         // The queue needs the group's state for the pixels left going, and for colours worked out
