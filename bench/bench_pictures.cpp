@@ -53,6 +53,14 @@ BenchPicture StoredPicture(View view)
     return FromFields(view, {}, {}, {});
 }
 
+BenchPicture BigPicture(View view)
+{
+    BenchPicture picture = StoredPicture(view);
+    picture.width *= 2;
+    picture.height *= 2;
+    return picture;
+}
+
 BenchPicture DeepPicture(View view)
 {
     MandelbrotFields mandelbrot{"-2", "1.2", "-1.2", "1.2", "1"};
@@ -76,6 +84,9 @@ TimedHost::TimedHost()
 
 double TimedHost::Draw(const BenchPicture& picture)
 {
+    MemoryTarget& bitmap = bitmaps_[size_t(picture.view)];
+    if (bitmap.Width() != picture.width || bitmap.Height() != picture.height)
+        bitmap = MemoryTarget(picture.width, picture.height);
     DrawParams = picture.params;
     pumps_.clear();
     stopRequested_.reset();
@@ -148,4 +159,10 @@ std::optional<uint64_t> StepsAt(const DrawingSetup& setup, uint32_t column, uint
 double SecondsSince(BenchClock::time_point start)
 {
     return std::chrono::duration<double>(BenchClock::now() - start).count();
+}
+
+double Median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
 }

@@ -22,6 +22,8 @@ struct BenchPicture {
 
 // The view's picture drawn with the window's stored field values.
 BenchPicture StoredPicture(View view);
+// The view's stored fields drawn at twice the stored picture's width and height.
+BenchPicture BigPicture(View view);
 // The deep variations: the whole Mandelbrot set at adder 1, the Julia set at P -0.123, Q 0.745,
 // N -1, adder 1, and the stored dragon at adder 1.
 BenchPicture DeepPicture(View view);
@@ -29,7 +31,8 @@ BenchPicture DeepPicture(View view);
 // The drawing's setup as the frame prepares it, presets applied.
 DrawingSetup SetupOf(const BenchPicture& picture);
 
-// A window stand-in with the views' bitmaps; it records when each pump happens.
+// A window stand-in with the views' bitmaps, each sized for the picture drawn in it; it records when
+// each pump happens.
 class TimedHost : public DrawingHost {
 public:
     TimedHost();
@@ -64,3 +67,7 @@ bool SamePicture(const MemoryTarget& bitmap, const std::vector<uint32_t>& colors
 std::optional<uint64_t> StepsAt(const DrawingSetup& setup, uint32_t column, uint32_t row, uint64_t limit);
 
 double SecondsSince(BenchClock::time_point start);
+
+// Times measured on a machine shared with other work vary from one run to the next: the median of
+// several is compared.
+double Median(std::vector<double> values);

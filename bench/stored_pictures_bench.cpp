@@ -10,15 +10,7 @@
 
 namespace {
 
-// Times measured on a machine shared with other work vary from one run to the next; the median of
-// several is compared.
 constexpr int kReferenceRuns = 5;
-
-double Median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
 
 // The reference picture, the time the reference rule took for it (the median of a few runs) and its
 // rule steps.
@@ -63,27 +55,7 @@ void StoredPictureVersusReference(benchmark::State& state)
     state.counters["identical"] = SamePicture(host.Bitmap(picture.view), reference.colors);
 }
 
-// Hands out every pixel of a picture to one kernel call on the calling thread.
-class WholePicture final : public PixelRuns {
-public:
-    explicit WholePicture(uint32_t pixels) : pixels_(pixels) {}
-    bool Claim(uint32_t& begin, uint32_t& end) override
-    {
-        if (next_ >= pixels_)
-            return false;
-        begin = next_;
-        end = next_ = std::min(pixels_, next_ + 64);
-        return true;
-    }
-    bool Cancelled() override { return false; }
-    bool PauseDue() override { return false; }
-
-private:
-    uint32_t pixels_;
-    uint32_t next_ = 0;
-};
-
-// One kernel on one thread, without the frame: steps_per_s and x_reference as above.
+// One kernel on one thread over the whole picture in one run, without the frame: steps_per_s and x_reference as above.
 void StoredPictureOneKernelOneThread(benchmark::State& state)
 {
     const Kernel kernel = kAllKernels[state.range(1)];
@@ -96,12 +68,12 @@ void StoredPictureOneKernelOneThread(benchmark::State& state)
     const StoredReference reference = ReferenceOf(setup);
 
     std::vector<uint32_t> colors(reference.colors.size());
+    const CancelToken notCancelled{false};
     double seconds = 0.0;
     for (auto _ : state) {
-        WholePicture runs(uint32_t(colors.size()));
-        PixelJob job = PixelJobOf(setup, 0, colors.data(), &runs);
+        const PixelJob job = PixelJobOf(setup, 0, colors.data());
         const auto start = BenchClock::now();
-        ComputePixels(kernel, job);
+        ComputeRun(kernel, job, 0, uint32_t(colors.size()), notCancelled);
         seconds += SecondsSince(start);
     }
     seconds /= double(state.iterations());

@@ -19,12 +19,22 @@ bool MemoryTarget::Map()
 
 void MemoryTarget::SetPixel(uint32_t x, uint32_t y, uint32_t argb)
 {
+    if (!Writable())
+        return;
     pixels_[size_t(y) * width_ + x] = argb;
 }
 
 void MemoryTarget::SetColumns(uint32_t x, uint32_t count, const uint32_t* colors)
 {
+    if (!Writable())
+        return;
     CopyColumnsToRows(colors, count, height_, pixels_.data() + x, width_);
+}
+
+bool MemoryTarget::Writable()
+{
+    writesWhileUnmapped_ += !mapped_;
+    return mapped_;
 }
 
 void MemoryTarget::Unmap()

@@ -21,6 +21,8 @@ public:
     uint32_t Pixel(uint32_t x, uint32_t y) const { return pixels_[size_t(y) * width_ + x]; }
     const std::vector<uint32_t>& Pixels() const { return pixels_; }
     bool IsMapped() const { return mapped_; }
+    // Writes are refused while the bitmap is not mapped, and counted.
+    int WritesWhileUnmapped() const { return writesWhileUnmapped_; }
 
     // Lets the given mapping (1 = the first) and every later one fail; 0 lets every mapping succeed.
     void FailMappingsFrom(int mapping) { failFrom_ = mapping; }
@@ -28,6 +30,8 @@ public:
     int UnmapCount() const { return unmapCount_; }
 
 private:
+    bool Writable();
+
     uint32_t width_;
     uint32_t height_;
     std::vector<uint32_t> pixels_;
@@ -35,4 +39,5 @@ private:
     int failFrom_ = 0;
     int mapCount_ = 0;
     int unmapCount_ = 0;
+    int writesWhileUnmapped_ = 0;
 };

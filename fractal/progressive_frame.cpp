@@ -1,12 +1,11 @@
 // The progressive drawing frame every view runs.
 #include "progressive_frame.h"
 
-#include "block_compute.h"
 #include "draw_params.h"
+#include "drawing_engine.h"
 #include "drawing_setup.h"
 
 #include <algorithm>
-#include <vector>
 
 void RunFrame(View view, DrawingHost& host)
 {
@@ -20,32 +19,31 @@ void RunFrame(View view, DrawingHost& host)
         return;
 
     // The drawing's own copy: a drawing nested in a pump below cannot change what this one draws.
-    const DrawingSetup setup = PrepareDrawing(view, DrawParams, width, height);
-    const WaitForBlock pumpWhileWaiting = [&host] {
-        host.PumpEvents();
-        return StopRequested;
-    };
-    std::vector<uint32_t> colors;
-    uint32_t finished = 0;
+    DrawingEngine engine(PrepareDrawing(view, DrawParams, width, height));
     bool mapped = true;
+    // Every pump happens with the bitmap unmapped (the columns drawn so far appear): a drawing nested
+    // in it may map, write and unmap the same bitmap. True when the drawing is to end.
+    const auto showAndPump = [&] {
+        bitmap.Unmap();
+        host.PumpEvents();
+        mapped = bitmap.Map();
+        return !mapped || StopRequested;
+    };
+    uint32_t finished = 0;
     while (true) {
         const uint32_t columns = std::min(kColumnsPerBlock, width - finished);
-        if (!ComputeBlock(setup, finished, columns, colors, pumpWhileWaiting))
+        const uint32_t* colors = engine.ComputeBlock(finished, columns, showAndPump);
+        if (colors == nullptr)
             break;
-        bitmap.SetColumns(finished, columns, colors.data());
+        bitmap.SetColumns(finished, columns, colors);
         finished += columns;
-        if (finished % kColumnsPerBlock == 0) {
-            bitmap.Unmap();
-            host.PumpEvents();
-            mapped = bitmap.Map();
-        }
-        if (!mapped || finished == width || StopRequested)
+        if (finished % kColumnsPerBlock == 0 && showAndPump())
+            break;
+        if (finished == width)
             break;
     }
     if (mapped)
         bitmap.Unmap();
-    if (finished < width)
-        DropBlocksComputedAhead(); // no one will ask for the blocks after
 }
 
 void DrawMandelbrot(DrawingHost& host)

@@ -8,13 +8,11 @@ namespace {
 
 struct Avx2Lanes {
     static constexpr int kWidth = 4;
-    static constexpr bool kColorsInVectors = true;
     using Real = __m256d;
     using Mask = __m256d; // all bits set in a lane that is still going
     using Count = __m256i;
 
     static Real Load(const double* from) { return _mm256_load_pd(from); }
-    static Real LoadUnaligned(const double* from) { return _mm256_loadu_pd(from); }
     static void Store(double* to, Real value) { _mm256_store_pd(to, value); }
     static Count LoadCount(const uint64_t* from) { return _mm256_load_si256(reinterpret_cast<const __m256i*>(from)); }
     static void StoreCount(uint64_t* to, Count value) { _mm256_store_si256(reinterpret_cast<__m256i*>(to), value); }
@@ -37,26 +35,12 @@ struct Avx2Lanes {
         return _mm256_and_pd(going, _mm256_castsi256_pd(_mm256_cmpeq_epi64(_mm256_castpd_si256(a), _mm256_castpd_si256(b))));
     }
     static Count CountWhere(Count steps, Mask going) { return _mm256_sub_epi64(steps, _mm256_castpd_si256(going)); }
-    static Count SelectCount(Mask where, Count value, Count otherwise)
-    {
-        return _mm256_castpd_si256(_mm256_blendv_pd(_mm256_castsi256_pd(otherwise), _mm256_castsi256_pd(value), where));
-    }
     static unsigned LaneBits(Mask going) { return unsigned(_mm256_movemask_pd(going)); }
-
-    // For colours worked out on the vectors.
-    static Real TruncateToWhole(Real value) { return _mm256_round_pd(value, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC); }
-    static Real FloorToWhole(Real value) { return _mm256_floor_pd(value); }
-    static Real Select(Mask where, Real value, Real otherwise) { return _mm256_blendv_pd(otherwise, value, where); }
-    // Whole numbers below 2^31, stored as 32-bit integers.
-    static void StoreWholeAsUint32(uint32_t* to, Real whole)
-    {
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(to), _mm256_cvttpd_epi32(whole));
-    }
 };
 
 } // namespace
 
-std::unique_ptr<PixelComputation> StartAvx2Kernel(PixelJob& job)
+RunOutcome Avx2KernelRun(const PixelJob& job, uint32_t begin, uint32_t end, const CancelToken& cancel)
 {
-    return StartLaneKernel<Avx2Lanes, 4>(job);
+    return RunLaneKernel<Avx2Lanes, 4>(job, begin, end, cancel);
 }

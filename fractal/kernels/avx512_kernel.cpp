@@ -8,13 +8,11 @@ namespace {
 
 struct Avx512Lanes {
     static constexpr int kWidth = 8;
-    static constexpr bool kColorsInVectors = true;
     using Real = __m512d;
     using Mask = __mmask8;
     using Count = __m512i;
 
     static Real Load(const double* from) { return _mm512_load_pd(from); }
-    static Real LoadUnaligned(const double* from) { return _mm512_loadu_pd(from); }
     static void Store(double* to, Real value) { _mm512_store_pd(to, value); }
     static Count LoadCount(const uint64_t* from) { return _mm512_load_si512(from); }
     static void StoreCount(uint64_t* to, Count value) { _mm512_store_si512(to, value); }
@@ -33,50 +31,12 @@ struct Avx512Lanes {
     {
         return _mm512_mask_add_epi64(steps, going, steps, _mm512_set1_epi64(1));
     }
-    static Count SelectCount(Mask where, Count value, Count otherwise) { return _mm512_mask_blend_epi64(where, otherwise, value); }
     static unsigned LaneBits(Mask going) { return going; }
-
-    // For colours worked out on the vectors. (The zero-masking forms: the plain ones trip a false
-    // warning of GCC 12 on their undefined source.)
-    static Real TruncateToWhole(Real value)
-    {
-        return _mm512_maskz_roundscale_pd(0xFF, value, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC);
-    }
-    static Real FloorToWhole(Real value) { return _mm512_maskz_roundscale_pd(0xFF, value, _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC); }
-    static Real Select(Mask where, Real value, Real otherwise) { return _mm512_mask_blend_pd(where, otherwise, value); }
-    // Whole numbers below 2^31, stored as 32-bit integers.
-    static void StoreWholeAsUint32(uint32_t* to, Real whole)
-    {
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(to), _mm512_maskz_cvttpd_epi32(0xFF, whole));
-    }
 };
 
 } // namespace
 
-// The passed tests as the largest bit pattern of zr2 + zi2 seen, which needs no mask: zr2 + zi2 is
-// never negative, so its bits, taken as an unsigned number, lie below those of 4.0 exactly where
-// it is below 4.0 (a NaN, of either sign, lies above).
-template <>
-struct PassedTests<Avx512Lanes> {
-    using Record = __m512i;
-    static Record AllPassed() { return _mm512_setzero_si512(); }
-    static Record Test(Record passed, __m512d sumsq, __m512d)
-    {
-        return _mm512_maskz_max_epu64(0xFF, passed, _mm512_castpd_si512(sumsq));
-    }
-    static __mmask8 PassedAll(Record passed, __m512d four) { return _mm512_cmplt_epu64_mask(passed, _mm512_castpd_si512(four)); }
-    // The lane-wise smallest record of the vectors, looked at once.
-    template <int kN>
-    static bool AnyPassed(const Record (&passed)[kN], __m512d four)
-    {
-        Record least = passed[0];
-        for (int v = 1; v < kN; ++v)
-            least = _mm512_maskz_min_epu64(0xFF, least, passed[v]);
-        return PassedAll(least, four) != 0;
-    }
-};
-
-std::unique_ptr<PixelComputation> StartAvx512Kernel(PixelJob& job)
+RunOutcome Avx512KernelRun(const PixelJob& job, uint32_t begin, uint32_t end, const CancelToken& cancel)
 {
-    return StartLaneKernel<Avx512Lanes, 4>(job);
+    return RunLaneKernel<Avx512Lanes, 4>(job, begin, end, cancel);
 }

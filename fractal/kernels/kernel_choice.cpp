@@ -73,27 +73,17 @@ bool UseKernel(Kernel kernel)
     return true;
 }
 
-std::unique_ptr<PixelComputation> StartPixels(Kernel kernel, PixelJob& job)
+RunOutcome ComputeRun(Kernel kernel, const PixelJob& job, uint32_t begin, uint32_t end, const CancelToken& cancel)
 {
     switch (kernel) {
     case Kernel::Scalar:
-        return StartScalarKernel(job);
+        break;
     case Kernel::Baseline:
-        return StartSse2Kernel(job);
+        return Sse2KernelRun(job, begin, end, cancel);
     case Kernel::Avx2:
-        return StartAvx2Kernel(job);
+        return Avx2KernelRun(job, begin, end, cancel);
     case Kernel::Avx512:
-        return StartAvx512Kernel(job);
+        return Avx512KernelRun(job, begin, end, cancel);
     }
-    return StartScalarKernel(job);
-}
-
-bool ComputePixels(Kernel kernel, PixelJob& job)
-{
-    const std::unique_ptr<PixelComputation> computation = StartPixels(kernel, job);
-    PixelComputation::Outcome outcome;
-    do
-        outcome = computation->Run();
-    while (outcome == PixelComputation::Outcome::Paused);
-    return outcome == PixelComputation::Outcome::Finished;
+    return ScalarKernelRun(job, begin, end, cancel);
 }

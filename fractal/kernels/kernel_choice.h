@@ -28,8 +28,5 @@ Kernel BestKernel();
 Kernel ActiveKernel();
 bool UseKernel(Kernel kernel);
 
-// The kernel's computation of the job's pixels, not yet started: PixelComputation::Run starts it.
-// The job must outlive it.
-std::unique_ptr<PixelComputation> StartPixels(Kernel kernel, PixelJob& job);
-// Computes the job's pixels with the kernel, through any pauses; false when the job was cancelled.
-bool ComputePixels(Kernel kernel, PixelJob& job);
+// Computes pixels [begin, end) of the job with the kernel, looking at `cancel` every few dozen steps.
+RunOutcome ComputeRun(Kernel kernel, const PixelJob& job, uint32_t begin, uint32_t end, const CancelToken& cancel);

@@ -3,7 +3,7 @@
 
 #include "fractal/kernels/pixel_job.h"
 
-std::unique_ptr<PixelComputation> StartScalarKernel(PixelJob& job);
-std::unique_ptr<PixelComputation> StartSse2Kernel(PixelJob& job);
-std::unique_ptr<PixelComputation> StartAvx2Kernel(PixelJob& job);
-std::unique_ptr<PixelComputation> StartAvx512Kernel(PixelJob& job);
+RunOutcome ScalarKernelRun(const PixelJob& job, uint32_t begin, uint32_t end, const CancelToken& cancel);
+RunOutcome Sse2KernelRun(const PixelJob& job, uint32_t begin, uint32_t end, const CancelToken& cancel);
+RunOutcome Avx2KernelRun(const PixelJob& job, uint32_t begin, uint32_t end, const CancelToken& cancel);
+RunOutcome Avx512KernelRun(const PixelJob& job, uint32_t begin, uint32_t end, const CancelToken& cancel);

@@ -7,18 +7,16 @@
 #include <cstring>
 #include <optional>
 
-PixelRuns::~PixelRuns() = default;
-
 namespace {
 
 // Steps between two looks at the cancel flag while a repeating point is stepped on to its end.
 constexpr uint64_t kStepsBetweenCancelChecks = uint64_t(1) << 16;
 
 template <View view>
-bool StepOn(const PixelJob& job, double& zr, double& zi, double& sumsq, double cx, double cy, uint64_t count)
+bool StepOn(const CancelToken& cancel, double& zr, double& zi, double& sumsq, double cx, double cy, uint64_t count)
 {
     for (uint64_t done = 0; done < count; ++done) {
-        if (done % kStepsBetweenCancelChecks == kStepsBetweenCancelChecks - 1 && job.runs->Cancelled())
+        if (done % kStepsBetweenCancelChecks == kStepsBetweenCancelChecks - 1 && cancel.load(std::memory_order_relaxed))
             return false;
         double zr2, zi2;
         RuleStep<view>(zr, zi, zr2, zi2, cx, cy);
@@ -34,13 +32,13 @@ bool SameState(double zr, double zi, double otherZr, double otherZi)
 
 // The state's own period: the steps until it first comes back to itself, bit for bit. The
 // repetition found may span many periods; this keeps the stepping on to the depth short.
-// None when the job is cancelled meanwhile.
+// None when cancelled meanwhile.
 template <View view>
-std::optional<uint64_t> OwnPeriod(const PixelJob& job, double zr, double zi, double cx, double cy, uint64_t span)
+std::optional<uint64_t> OwnPeriod(const CancelToken& cancel, double zr, double zi, double cx, double cy, uint64_t span)
 {
     double stepZr = zr, stepZi = zi;
     for (uint64_t period = 1; period < span; ++period) {
-        if (period % kStepsBetweenCancelChecks == 0 && job.runs->Cancelled())
+        if (period % kStepsBetweenCancelChecks == 0 && cancel.load(std::memory_order_relaxed))
             return std::nullopt;
         double zr2, zi2;
         RuleStep<view>(stepZr, stepZi, zr2, zi2, cx, cy);
@@ -52,10 +50,10 @@ std::optional<uint64_t> OwnPeriod(const PixelJob& job, double zr, double zi, dou
 
 template <View view>
 bool StepToDepth(const PixelJob& job, double& zr, double& zi, double& sumsq, double cx, double cy, uint64_t steps,
-                 uint64_t span)
+                 uint64_t span, const CancelToken& cancel)
 {
-    const std::optional<uint64_t> period = OwnPeriod<view>(job, zr, zi, cx, cy, span);
-    return period && StepOn<view>(job, zr, zi, sumsq, cx, cy, (job.depth - steps) % *period);
+    const std::optional<uint64_t> period = OwnPeriod<view>(cancel, zr, zi, cx, cy, span);
+    return period && StepOn<view>(cancel, zr, zi, sumsq, cx, cy, (job.depth - steps) % *period);
 }
 
 } // namespace
@@ -74,7 +72,7 @@ uint32_t PixelColor(const PixelJob& job, uint64_t steps, double sumsq)
 }
 
 bool RepeatingPixelColor(const PixelJob& job, double zr, double zi, double sumsq, double cx, double cy,
-                         uint64_t steps, uint64_t period, uint32_t& color)
+                         uint64_t steps, uint64_t period, const CancelToken& cancel, uint32_t& color)
 {
     // From here on the states, and so the escape tests, repeat with the period: the state at the
     // depth is the one (depth - steps) mod period steps on.
@@ -83,10 +81,10 @@ bool RepeatingPixelColor(const PixelJob& job, double zr, double zi, double sumsq
     case View::Mandelbrot:
         break; // its colour depends on the number of steps alone
     case View::Julia:
-        finished = StepToDepth<View::Julia>(job, zr, zi, sumsq, cx, cy, steps, period);
+        finished = StepToDepth<View::Julia>(job, zr, zi, sumsq, cx, cy, steps, period, cancel);
         break;
     case View::Dragon:
-        finished = StepToDepth<View::Dragon>(job, zr, zi, sumsq, cx, cy, steps, period);
+        finished = StepToDepth<View::Dragon>(job, zr, zi, sumsq, cx, cy, steps, period, cancel);
         break;
     }
     if (finished)

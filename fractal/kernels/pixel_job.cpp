@@ -3,7 +3,7 @@
 
 #include "fractal/drawing_setup.h"
 
-PixelJob PixelJobOf(const DrawingSetup& setup, uint32_t firstColumn, uint32_t* colors, PixelRuns* runs)
+PixelJob PixelJobOf(const DrawingSetup& setup, uint32_t firstColumn, uint32_t* colors)
 {
     PixelJob job;
     job.view = setup.view;
@@ -16,6 +16,5 @@ PixelJob PixelJobOf(const DrawingSetup& setup, uint32_t firstColumn, uint32_t* c
     job.firstColumn = firstColumn;
     job.height = setup.height;
     job.colors = colors;
-    job.runs = runs;
     return job;
 }

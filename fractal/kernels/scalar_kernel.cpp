@@ -8,13 +8,11 @@ namespace {
 
 struct ScalarLanes {
     static constexpr int kWidth = 1;
-    static constexpr bool kColorsInVectors = false;
     using Real = double;
     using Mask = bool;
     using Count = uint64_t;
 
     static Real Load(const double* from) { return *from; }
-    static Real LoadUnaligned(const double* from) { return *from; }
     static void Store(double* to, Real value) { *to = value; }
     static Count LoadCount(const uint64_t* from) { return *from; }
     static void StoreCount(uint64_t* to, Count value) { *to = value; }
@@ -32,13 +30,12 @@ struct ScalarLanes {
         return going & (aBits == bBits);
     }
     static Count CountWhere(Count steps, Mask going) { return steps + going; }
-    static Count SelectCount(Mask where, Count value, Count otherwise) { return where ? value : otherwise; }
     static unsigned LaneBits(Mask going) { return going; }
 };
 
 } // namespace
 
-std::unique_ptr<PixelComputation> StartScalarKernel(PixelJob& job)
+RunOutcome ScalarKernelRun(const PixelJob& job, uint32_t begin, uint32_t end, const CancelToken& cancel)
 {
-    return StartLaneKernel<ScalarLanes, 4>(job);
+    return RunLaneKernel<ScalarLanes, 4>(job, begin, end, cancel);
 }

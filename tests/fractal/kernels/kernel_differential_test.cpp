@@ -1,7 +1,7 @@
 // Every fast kernel against the scalar reference rules, pixel for pixel, over random and special
 // parameter sets, odd picture sizes and cases where a point's iteration repeats.
-#include "fractal/block_compute.h"
 #include "fractal/counter_depth.h"
+#include "fractal/drawing_engine.h"
 #include "fractal/drawing_setup.h"
 #include "fractal/kernels/kernel_choice.h"
 
@@ -36,44 +36,14 @@ std::string Describe(const ParameterSet& set)
     return text.str();
 }
 
-// Hands out every pixel of a picture on this thread, in odd runs so that lanes start out of step.
-// Every so often it refuses a run, as the workers' runs do while a nested drawing takes the workers:
-// the kernel then carries on with the runs it holds and asks again later. It can also ask for a
-// pause at every n-th look.
-class WholePicture final : public PixelRuns {
-public:
-    WholePicture(uint32_t pixels, uint32_t runLength, int pauseEvery = 0)
-        : pixels_(pixels), runLength_(runLength), pauseEvery_(pauseEvery)
-    {
-    }
-    bool Claim(uint32_t& begin, uint32_t& end) override
-    {
-        if (next_ >= pixels_ || ++claims_ % 5 == 0)
-            return false;
-        begin = next_;
-        end = next_ = std::min(pixels_, next_ + runLength_);
-        return true;
-    }
-    bool Cancelled() override { return false; }
-    bool PauseDue() override { return pauseEvery_ != 0 && ++looks_ % pauseEvery_ == 0; }
-    bool PixelsLeft() const { return next_ < pixels_; }
-
-private:
-    uint32_t pixels_;
-    uint32_t runLength_;
-    int pauseEvery_;
-    uint32_t next_ = 0;
-    int claims_ = 0;
-    int looks_ = 0;
-};
-
 // The colours of the whole picture, column by column, and how many pixels were found to repeat.
 struct KernelPicture {
     std::vector<uint32_t> colors;
     uint64_t cycledPixels = 0;
 };
 
-// Short runs make groups of pixels across columns; long ones, groups within a column.
+// Runs of odd lengths, computed one after another: short ones make groups of pixels across columns,
+// long ones groups within a column.
 constexpr uint32_t kShortRun = 7;
 constexpr uint32_t kLongRun = 97;
 
@@ -81,11 +51,14 @@ KernelPicture ComputeWithKernel(Kernel kernel, const DrawingSetup& setup, uint32
 {
     KernelPicture picture;
     picture.colors.assign(size_t(setup.width) * setup.height, 0xDEADBEEF);
-    WholePicture runs(uint32_t(picture.colors.size()), runLength);
-    PixelJob job = PixelJobOf(setup, 0, picture.colors.data(), &runs);
-    while (runs.PixelsLeft())
-        EXPECT_TRUE(ComputePixels(kernel, job));
-    picture.cycledPixels = job.cycledPixels;
+    const PixelJob job = PixelJobOf(setup, 0, picture.colors.data());
+    const CancelToken notCancelled{false};
+    const uint32_t pixels = uint32_t(picture.colors.size());
+    for (uint32_t begin = 0; begin < pixels; begin += runLength) {
+        const RunOutcome outcome = ComputeRun(kernel, job, begin, std::min(pixels, begin + runLength), notCancelled);
+        EXPECT_TRUE(outcome.completed);
+        picture.cycledPixels += outcome.cycledPixels;
+    }
     return picture;
 }
 
@@ -294,12 +267,13 @@ TEST_P(EachKernel, GivesTheReferenceColoursThroughTheWorkersBlockByBlock)
     ASSERT_TRUE(UseKernel(GetParam()));
     for (size_t i = 0; i < AllSets().size(); i += 5) {
         const ParameterSet& set = AllSets()[i];
-        const DrawingSetup setup = PrepareDrawing(set.view, set.params, set.width, set.height);
-        std::vector<uint32_t> picture, block;
+        DrawingEngine engine(PrepareDrawing(set.view, set.params, set.width, set.height));
+        std::vector<uint32_t> picture;
         for (uint32_t first = 0; first < set.width; first += 4) {
             const uint32_t columns = std::min(4u, set.width - first);
-            ASSERT_TRUE(ComputeBlock(setup, first, columns, block, [] { return false; }));
-            picture.insert(picture.end(), block.begin(), block.end());
+            const uint32_t* block = engine.ComputeBlock(first, columns, [] { return false; });
+            ASSERT_NE(block, nullptr);
+            picture.insert(picture.end(), block, block + size_t(columns) * set.height);
         }
         ExpectSamePicture(ReferenceOf(AllSets(), i), picture, set);
     }
@@ -333,30 +307,6 @@ TEST_P(EachKernel, JumpsRepeatingPointsToTheColourOfTheirDepth)
         EXPECT_GT(picture.cycledPixels, 0u) << Describe(set);
         ExpectSamePicture(ReferenceOf(sets, i), picture.colors, set);
     }
-}
-
-// A kernel paused again and again, each time between two chunks of steps, goes on where it stopped.
-TEST_P(EachKernel, GoesOnWhereItPausedWithTheReferenceColours)
-{
-    static const std::vector<ParameterSet> sets = RepeatingSets();
-    for (size_t i = 0; i < sets.size(); i += 2)
-        for (const int pauseEvery : {1, 7}) {
-            const ParameterSet& set = sets[i];
-            const DrawingSetup setup = PrepareDrawing(set.view, set.params, set.width, set.height);
-            std::vector<uint32_t> colors(size_t(set.width) * set.height, 0xDEADBEEF);
-            WholePicture runs(uint32_t(colors.size()), kShortRun, pauseEvery);
-            PixelJob job = PixelJobOf(setup, 0, colors.data(), &runs);
-            int pauses = 0;
-            while (runs.PixelsLeft()) {
-                const std::unique_ptr<PixelComputation> computation = StartPixels(GetParam(), job);
-                PixelComputation::Outcome outcome;
-                while ((outcome = computation->Run()) == PixelComputation::Outcome::Paused)
-                    ++pauses;
-                ASSERT_EQ(outcome, PixelComputation::Outcome::Finished);
-            }
-            EXPECT_GT(pauses, 0) << Describe(set);
-            ExpectSamePicture(ReferenceOf(sets, i), colors, set);
-        }
 }
 
 INSTANTIATE_TEST_SUITE_P(Kernels, EachKernel, testing::ValuesIn(kAllKernels),
