@@ -93,6 +93,7 @@ TEST_P(DrawingOnEachTab, ADoubleClickOnThePictureStopsAfterFortyColumns)
     EXPECT_TRUE(SameColumns(drawn, stored, width, 40, width));
 }
 
+// Each drawing so started is stopped after its first columns, which is enough to show the press.
 TEST_P(DrawingOnEachTab, ReturnOrEnterPressesTheFocusedButton)
 {
     const TabDrawing& tab = GetParam();

@@ -250,11 +250,12 @@ TEST(WindowLayout, TabCaptionsAreElevenPixelsHighAndFitTheirHeight)
     }
 }
 
-// In a window too narrow for the header text on one line, the text wraps within the tool bar.
+// In the narrowest window, too narrow for the header text on one line, the text wraps within the
+// tool bar.
 TEST(WindowLayout, TheHeaderTextWrapsInANarrowWindow)
 {
     auto window = ShowWindow();
-    window->resize(120, 614);
+    window->resize(window->minimumWidth(), window->height());
     QCoreApplication::processEvents();
     QLabel* label = window->ToolBarLabel;
     EXPECT_TRUE(label->isVisible());
