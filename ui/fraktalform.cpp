@@ -31,8 +31,7 @@ constexpr int kTabHeight = 49;
 constexpr int kTabIconSize = 32;
 constexpr int kImageMargin = 2;
 constexpr int kEditMaxLength = 10;
-constexpr int kTabLabelFontSize = 11;
-constexpr int kTabLabelMargin = 2;
+constexpr int kTabLabelPixelSize = 11;
 
 const char* const kPictureHint = "dubbelklicka på pågående ritning för att avbryta";
 
@@ -60,17 +59,25 @@ PictureView* MakePicture(QWidget* page, const char* name, const char* pictureFil
     return picture;
 }
 
-// Labels let clicks and double-clicks through to the picture under them.
-QLabel* MakeTabLabel(QWidget* page, const char* name, QRect place, const char* text)
+// Every label centres its text, wraps it at its width and lets clicks and double-clicks through to
+// whatever lies under it.
+QLabel* MakeLabel(QWidget* parent, const char* name, const char* text)
 {
-    auto* label = Place(new QLabel(Text(text), page), name, place);
+    auto* label = new QLabel(Text(text), parent);
+    label->setObjectName(Text(name));
     label->setAlignment(Qt::AlignCenter);
     label->setWordWrap(true);
-    label->setContentsMargins(kTabLabelMargin, kTabLabelMargin, kTabLabelMargin, kTabLabelMargin);
-    QFont font = label->font();
-    font.setPointSize(kTabLabelFontSize);
-    label->setFont(font);
     label->setAttribute(Qt::WA_TransparentForMouseEvents);
+    return label;
+}
+
+QLabel* MakeTabLabel(QWidget* page, const char* name, QRect place, const char* text)
+{
+    QLabel* label = MakeLabel(page, name, text);
+    label->setGeometry(place);
+    QFont font = label->font();
+    font.setPixelSize(kTabLabelPixelSize);
+    label->setFont(font);
     return label;
 }
 
@@ -82,9 +89,13 @@ QLineEdit* MakeEdit(QWidget* page, const char* name, QRect place, const std::str
     return edit;
 }
 
+// A focused button is pressed by Return or Enter as well as by Space; outside a dialog Qt's push
+// buttons take those two keys only when they are auto-default.
 QPushButton* MakeButton(QWidget* page, const char* name, QRect place)
 {
-    return Place(new QPushButton(Text("rita "), page), name, place);
+    auto* button = Place(new QPushButton(Text("rita "), page), name, place);
+    button->setAutoDefault(true);
+    return button;
 }
 
 // Keyboard focus moves through the controls in the given order.
@@ -117,11 +128,8 @@ TTabbedForm::TTabbedForm(QWidget* parent) : QWidget(parent)
     HeaderToolBar->setFixedHeight(kHeaderHeight);
     HeaderToolBar->setContentsMargins(0, 0, 0, 0);
     HeaderToolBar->layout()->setContentsMargins(0, 0, 0, 0);
-    ToolBarLabel = new QLabel(Text("fraktaler.tallvinge 2024-03-13"), HeaderToolBar);
-    ToolBarLabel->setObjectName(Text("ToolBarLabel"));
-    ToolBarLabel->setAlignment(Qt::AlignCenter);
+    ToolBarLabel = MakeLabel(HeaderToolBar, "ToolBarLabel", "fraktaler.tallvinge 2024-03-13");
     ToolBarLabel->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-    ToolBarLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
     HeaderToolBar->addWidget(ToolBarLabel);
 
     TabControl1 = new TabControl(kTabHeight, this);

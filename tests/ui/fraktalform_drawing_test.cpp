@@ -4,6 +4,7 @@
 
 #include "fractal/draw_params.h"
 
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 
@@ -90,6 +91,25 @@ TEST_P(DrawingOnEachTab, ADoubleClickOnThePictureStopsAfterFortyColumns)
     const std::vector<uint32_t> drawn = BitmapPixels(picture);
     EXPECT_TRUE(SameColumns(drawn, Reference(tab, picture), width, 0, 40));
     EXPECT_TRUE(SameColumns(drawn, stored, width, 40, width));
+}
+
+// Each drawing so started is stopped after its first columns, which is enough to show the press.
+TEST_P(DrawingOnEachTab, ReturnOrEnterPressesTheFocusedButton)
+{
+    const TabDrawing& tab = GetParam();
+    auto window = ShowWindow();
+    window->TabControl1->setCurrentWidget(window.get()->*tab.page);
+    PictureView& picture = *(window.get()->*tab.picture);
+    QPushButton* button = window.get()->*tab.button;
+    button->setFocus(Qt::TabFocusReason);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(QApplication::focusWidget(), button);
+    QSignalSpy presses(button, &QPushButton::clicked);
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
+        DuringPumpAfterChange(picture, 1, [&] { DoubleClickOver(*window, picture); });
+        QTest::keyClick(QApplication::focusWidget(), key);
+    }
+    EXPECT_EQ(presses.count(), 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(Tabs, DrawingOnEachTab, testing::ValuesIn(kTabDrawings),

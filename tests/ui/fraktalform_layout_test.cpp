@@ -229,6 +229,43 @@ TEST(WindowLayout, LabelsOverAPictureLetTheMouseThrough)
     }
 }
 
+// A width at which every label's text lies on one line.
+constexpr int kOneLineWidth = 10000;
+
+// The tab captions are 11 pixels high and have their whole area for the text, which fits their
+// height: the Julia and dragon captions on one line, the Mandelbrot caption wrapped onto two.
+TEST(WindowLayout, TabCaptionsAreElevenPixelsHighAndFitTheirHeight)
+{
+    auto window = ShowWindow();
+    const std::pair<QLabel*, bool> captions[] = {
+        {window->infolabel, true}, {window->Label1, false}, {window->Label2, false}};
+    for (const auto& [label, wraps] : captions) {
+        SCOPED_TRACE(label->objectName().toStdString());
+        EXPECT_EQ(label->font().pixelSize(), 11);
+        EXPECT_EQ(label->contentsRect(), label->rect());
+        // Measured at the label's own width: a wrapped label's sizeHint is measured at a narrower one.
+        const int height = label->heightForWidth(label->width());
+        EXPECT_LE(height, label->height());
+        EXPECT_EQ(height > label->heightForWidth(kOneLineWidth), wraps);
+    }
+}
+
+// In the narrowest window, too narrow for the header text on one line, the text wraps within the
+// tool bar.
+TEST(WindowLayout, TheHeaderTextWrapsInANarrowWindow)
+{
+    auto window = ShowWindow();
+    window->resize(window->minimumWidth(), window->height());
+    QCoreApplication::processEvents();
+    QLabel* label = window->ToolBarLabel;
+    EXPECT_TRUE(label->isVisible());
+    EXPECT_EQ(label->geometry(), window->HeaderToolBar->rect());
+    EXPECT_LT(label->width(), label->fontMetrics().horizontalAdvance(label->text()));
+    const int height = label->heightForWidth(label->width());
+    EXPECT_GT(height, label->heightForWidth(kOneLineWidth));
+    EXPECT_LE(height, label->height());
+}
+
 TEST(WindowLayout, AResizeKeepsBitmapsAndControlPlacesAndStretchesTheRest)
 {
     auto window = ShowWindow();
