@@ -55,8 +55,13 @@ const MandelbrotFields kMandelbrotUnreadable{"abc", "", "1,5", "0.5 ", "1.5"};
 std::vector<KnownPicture> KnownPictures()
 {
     return {
+        // The last four depend on the last bits of the accumulated coordinates: with coordinates
+        // multiplied out from the column and row they become 0xFFC2925C, 0xFFCCD89C, 0xFFFFE5AA and
+        // 0xFF7B9D32.
         {"mandelbrot stored fields", Mandelbrot({}), View::Mandelbrot, 500, 608,
-         {{0, 0, 0xFF21B682}, {232, 200, 0xFFFFE5AA}}, std::nullopt},
+         {{0, 0, 0xFF21B682}, {232, 200, 0xFFFFE5AA}, {0, 504, 0xFF94040A}, {141, 585, 0xFFFFE5AA},
+          {326, 93, 0xFFAD6178}, {483, 553, 0xFF7B4B00}},
+         std::nullopt},
         {"mandelbrot fallbacks", Mandelbrot(kMandelbrotUnreadable), View::Mandelbrot, 500, 608,
          {{0, 0, 0xFF002240}}, std::nullopt},
         {"mandelbrot adder equal to the colour count", Mandelbrot({.adderEd = "16777215"}),

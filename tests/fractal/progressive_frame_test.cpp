@@ -10,6 +10,7 @@
 
 #include <array>
 #include <functional>
+#include <string>
 #include <vector>
 
 namespace {
@@ -150,12 +151,18 @@ TEST_F(ProgressiveFrame, LaterMappingFailureEndsTheDrawingUnmapped)
     EXPECT_EQ(bitmap.UnmapCount(), 2);
 }
 
+// Bitmaps of the given widths and heights (Mandelbrot, Julia, dragon), filled with kUntouched.
+std::array<MemoryTarget, 3> UntouchedBitmaps(const std::array<uint32_t, 6>& sizes)
+{
+    return {MemoryTarget(sizes[0], sizes[1], kUntouched), MemoryTarget(sizes[2], sizes[3], kUntouched),
+            MemoryTarget(sizes[4], sizes[5], kUntouched)};
+}
+
 // A drawing of `view` alone on a fresh host of the same sizes: what a nested drawing must not disturb.
 std::vector<uint32_t> DrawnAlone(const std::array<uint32_t, 6>& sizes, const std::function<void(TestHost&)>& draw,
                                  View view)
 {
-    TestHost host({MemoryTarget(sizes[0], sizes[1], kUntouched), MemoryTarget(sizes[2], sizes[3], kUntouched),
-                   MemoryTarget(sizes[4], sizes[5], kUntouched)});
+    TestHost host(UntouchedBitmaps(sizes));
     draw(host);
     return host.Bitmap(view).Pixels();
 }
@@ -168,8 +175,7 @@ TEST_F(ProgressiveFrame, NestedDrawingOfALargerViewLeavesTheInterruptedOneIntact
         ReadJuliaFields({});
         DrawJulia(host);
     };
-    TestHost host({MemoryTarget(sizes[0], sizes[1], kUntouched), MemoryTarget(sizes[2], sizes[3], kUntouched),
-                   MemoryTarget(sizes[4], sizes[5], kUntouched)});
+    TestHost host(UntouchedBitmaps(sizes));
     bool nested = false;
     host.onPump = [&](int) {
         if (!nested) {
@@ -203,6 +209,82 @@ TEST_F(ProgressiveFrame, NestedDrawingOfTheSameViewIsThenContinuedFromTheNextCol
     // The nested drawing painted every column black; the interrupted one then went on from column 40.
     for (uint32_t x = 0; x < 130; ++x)
         EXPECT_EQ(bitmap.Pixel(x, 5) == 0xFF000000, x < 40) << "column " << x;
+}
+
+// A Julia picture of 80 by 3 pixels with a Siegel disk: many of its points turn round for ever
+// without repeating, so each block takes several times the time between two pumps.
+const std::array<uint32_t, 6> kSlowJuliaSizes{90, 20, 80, 3, 10, 10};
+const DrawParameters kSlowJulia{0, 0, 0, 0, -0.390540870218399, -0.586787907346969, 3000000, 1};
+
+void DrawSlowJulia(TestHost& host)
+{
+    DrawParams = kSlowJulia;
+    DrawJulia(host);
+}
+
+struct NestedDrawing {
+    const char* name;
+    View view;
+    std::function<void(TestHost&)> draw;
+};
+
+void PrintTo(const NestedDrawing& drawing, std::ostream* out)
+{
+    *out << drawing.name;
+}
+
+class DrawingNestedWhileABlockIsComputed : public ProgressiveFrame,
+                                           public testing::WithParamInterface<NestedDrawing> {};
+
+// The nested drawing starts from the first pump of the slow Julia drawing, while its first block is
+// still being computed; then the slow drawing goes on and shows all its blocks.
+TEST_P(DrawingNestedWhileABlockIsComputed, LeavesEachBitmapAsItsDrawingsGiveIt)
+{
+    const NestedDrawing& nestedDrawing = GetParam();
+    TestHost host(UntouchedBitmaps(kSlowJuliaSizes));
+    bool nested = false;
+    host.onPump = [&](int) {
+        if (nested)
+            return;
+        nested = true;
+        ASSERT_EQ(CountDrawnColumns(host.Bitmap(View::Julia)), 0u) << "not a pump of the first block";
+        nestedDrawing.draw(host);
+    };
+    DrawSlowJulia(host);
+
+    ASSERT_TRUE(nested);
+    for (const View view : {View::Mandelbrot, View::Julia, View::Dragon})
+        EXPECT_EQ(host.Bitmap(view).WritesWhileUnmapped(), 0) << "view " << int(view);
+    EXPECT_EQ(host.Bitmap(View::Julia).Pixels(), DrawnAlone(kSlowJuliaSizes, DrawSlowJulia, View::Julia));
+    if (nestedDrawing.view != View::Julia) {
+        EXPECT_EQ(host.Bitmap(nestedDrawing.view).Pixels(),
+                  DrawnAlone(kSlowJuliaSizes, nestedDrawing.draw, nestedDrawing.view));
+    }
+}
+
+const NestedDrawing kNestedDrawings[] = {
+    {"SameViewSameFields", View::Julia, DrawSlowJulia},
+    {"SameViewStoredFields", View::Julia,
+     [](TestHost& host) {
+         ReadJuliaFields({});
+         DrawJulia(host);
+     }},
+    {"OtherView", View::Mandelbrot, DrawStoredMandelbrot},
+};
+
+INSTANTIATE_TEST_SUITE_P(Drawings, DrawingNestedWhileABlockIsComputed, testing::ValuesIn(kNestedDrawings),
+                         [](const testing::TestParamInfo<NestedDrawing>& info) { return std::string(info.param.name); });
+
+TEST_F(ProgressiveFrame, AStopWhileTheFirstBlockIsComputedDrawsNothing)
+{
+    TestHost host(UntouchedBitmaps(kSlowJuliaSizes));
+    host.onPump = [](int) { StopRequested = true; };
+    DrawSlowJulia(host);
+    const MemoryTarget& bitmap = host.Bitmap(View::Julia);
+    EXPECT_EQ(host.pumps, 1);
+    EXPECT_EQ(CountDrawnColumns(bitmap), 0u);
+    EXPECT_FALSE(bitmap.IsMapped());
+    EXPECT_EQ(bitmap.MapCount(), bitmap.UnmapCount());
 }
 
 TEST_F(ProgressiveFrame, StopDuringANestedDrawingStopsBoth)
