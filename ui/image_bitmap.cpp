@@ -3,6 +3,7 @@
 
 #include "fractal/columns_to_rows.h"
 
+#include <cassert>
 #include <utility>
 
 ImageBitmap::ImageBitmap(const QImage& picture, std::function<void()> changed)
@@ -32,16 +33,22 @@ bool ImageBitmap::Map()
 
 void ImageBitmap::SetPixel(uint32_t x, uint32_t y, uint32_t argb)
 {
+    assert(pixels_ != nullptr);
+    written_ = true;
     pixels_[qsizetype(y) * pixelsPerLine_ + x] = argb;
 }
 
 void ImageBitmap::SetColumns(uint32_t x, uint32_t count, const uint32_t* colors)
 {
+    assert(pixels_ != nullptr);
+    written_ = true;
     CopyColumnsToRows(colors, count, uint32_t(image_.height()), pixels_ + x, size_t(pixelsPerLine_));
 }
 
 void ImageBitmap::Unmap()
 {
     pixels_ = nullptr;
-    changed_();
+    if (written_)
+        changed_();
+    written_ = false;
 }

@@ -10,7 +10,8 @@
 
 class ImageBitmap : public PixelTarget {
 public:
-    // `changed` runs at every unmap, so that the picture is repainted at the next event pump.
+    // `changed` runs at every unmap that follows a write, so that the picture is repainted at the next
+    // event pump.
     ImageBitmap(const QImage& picture, std::function<void()> changed);
 
     uint32_t Width() const override;
@@ -27,4 +28,5 @@ private:
     std::function<void()> changed_;
     uint32_t* pixels_ = nullptr;
     qsizetype pixelsPerLine_ = 0;
+    bool written_ = false;
 };

@@ -204,6 +204,25 @@ TEST(Drawing, ANestedDrawingOfTheSameViewRunsToItsEndThenTheFirstGoesOn)
     EXPECT_TRUE(SameColumns(drawn, ReferencePicture(MandelbrotFields{}, 500, 608), 500, 40, 500));
 }
 
+// A double-click on "rita " during a drawing whose blocks outlast the time between pumps: the second
+// click is posted at the pump after the fourth block, so that it comes in the next pump, while the
+// fifth block is computed (on a quick machine, at the pump after it). It redraws the picture inside
+// that pump, and the first drawing then goes on into its own bitmap.
+TEST(Drawing, ADoubleClickOnRitaDuringADeepDrawingDrawsThePictureTwice)
+{
+    auto window = ShowWindow();
+    window->TabControl1->setCurrentWidget(window->TabItem3);
+    window->Daddered->setText("1");
+    DuringPumpAfterChange(*window->Image3, 4, [&] {
+        QMetaObject::invokeMethod(qApp, [&] { ClickButton(window->Button3); }, Qt::QueuedConnection);
+    });
+    ClickButton(window->Button3);
+    const std::vector<uint32_t> drawnTwice = BitmapPixels(*window->Image3);
+
+    ClickButton(window->Button3);
+    EXPECT_EQ(drawnTwice, BitmapPixels(*window->Image3));
+}
+
 TEST(Drawing, ANestedDrawingOfAnotherViewLeavesTheFirstItsOwnParameters)
 {
     auto window = ShowWindow();

@@ -21,7 +21,7 @@ QImage RowColoredPicture(int width, int height)
     return picture;
 }
 
-TEST(ImageBitmap, WritesOpaquePixelsInPlaceAndReportsEachUnmap)
+TEST(ImageBitmap, WritesOpaquePixelsInPlaceAndReportsEachUnmapAfterAWrite)
 {
     int unmaps = 0;
     ImageBitmap bitmap(RowColoredPicture(4, 3), [&unmaps] { ++unmaps; });
@@ -37,6 +37,11 @@ TEST(ImageBitmap, WritesOpaquePixelsInPlaceAndReportsEachUnmap)
     EXPECT_EQ(bitmap.Image().pixel(0, 0), 0xFFFFFFFEu);
     EXPECT_EQ(bitmap.Image().pixel(1, 1), before.pixel(1, 1));
     EXPECT_EQ(before.pixel(3, 2), RowColoredPicture(4, 3).pixel(3, 2)) << "a copy taken before stays as it was";
+
+    // Mapped and unmapped around an event pump while a block is computed: nothing new to show.
+    ASSERT_TRUE(bitmap.Map());
+    bitmap.Unmap();
+    EXPECT_EQ(unmaps, 1);
 }
 
 TEST(ImageBitmap, ABitmapWithoutPixelsCannotBeMapped)
