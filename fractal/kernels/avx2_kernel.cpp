@@ -13,6 +13,7 @@ struct Avx2Lanes {
     using Count = __m256i;
 
     static Real Load(const double* from) { return _mm256_load_pd(from); }
+    static Real LoadUnaligned(const double* from) { return _mm256_loadu_pd(from); }
     static void Store(double* to, Real value) { _mm256_store_pd(to, value); }
     static Count LoadCount(const uint64_t* from) { return _mm256_load_si256(reinterpret_cast<const __m256i*>(from)); }
     static void StoreCount(uint64_t* to, Count value) { _mm256_store_si256(reinterpret_cast<__m256i*>(to), value); }
@@ -35,6 +36,10 @@ struct Avx2Lanes {
         return _mm256_and_pd(going, _mm256_castsi256_pd(_mm256_cmpeq_epi64(_mm256_castpd_si256(a), _mm256_castpd_si256(b))));
     }
     static Count CountWhere(Count steps, Mask going) { return _mm256_sub_epi64(steps, _mm256_castpd_si256(going)); }
+    static Count SelectCount(Mask where, Count value, Count otherwise)
+    {
+        return _mm256_castpd_si256(_mm256_blendv_pd(_mm256_castsi256_pd(otherwise), _mm256_castsi256_pd(value), where));
+    }
     static unsigned LaneBits(Mask going) { return unsigned(_mm256_movemask_pd(going)); }
 };
 

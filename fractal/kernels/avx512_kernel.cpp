@@ -13,6 +13,7 @@ struct Avx512Lanes {
     using Count = __m512i;
 
     static Real Load(const double* from) { return _mm512_load_pd(from); }
+    static Real LoadUnaligned(const double* from) { return _mm512_loadu_pd(from); }
     static void Store(double* to, Real value) { _mm512_store_pd(to, value); }
     static Count LoadCount(const uint64_t* from) { return _mm512_load_si512(from); }
     static void StoreCount(uint64_t* to, Count value) { _mm512_store_si512(to, value); }
@@ -31,6 +32,7 @@ struct Avx512Lanes {
     {
         return _mm512_mask_add_epi64(steps, going, steps, _mm512_set1_epi64(1));
     }
+    static Count SelectCount(Mask where, Count value, Count otherwise) { return _mm512_mask_blend_epi64(where, otherwise, value); }
     static unsigned LaneBits(Mask going) { return going; }
 };
 

@@ -66,6 +66,8 @@ private:
     static constexpr uint64_t kStepsPerCheckpoint = 32;
     // Steps that the short pass gives each group of pixels before queueing those still going.
     static constexpr uint64_t kShortPassSteps = 128;
+    // Steps of the short pass between two looks at whether any lane is still going.
+    static constexpr uint64_t kStepsBetweenLooks = 4;
 
     using Real = typename Lanes::Real;
     using Mask = typename Lanes::Mask;
@@ -105,15 +107,22 @@ private:
     // Its loops over the vectors are unrolled, so that the vectors stay in registers.
     template <int kN>
     struct Vectors {
-        explicit Vectors(const PixelStates& states)
+        // The Julia views step every pixel with the same c = p + q i: broadcast, it is seen to be the
+        // same in every vector and takes two registers instead of two a vector.
+        Vectors(const PixelStates& states, const PixelJob& job)
         {
 #pragma GCC unroll 8
             for (int v = 0; v < kN; ++v) {
                 zr[v] = Lanes::Load(states.zr + v * kWidth);
                 zi[v] = Lanes::Load(states.zi + v * kWidth);
                 sumsq[v] = Lanes::Load(states.sumsq + v * kWidth);
-                cx[v] = Lanes::Load(states.cx + v * kWidth);
-                cy[v] = Lanes::Load(states.cy + v * kWidth);
+                if constexpr (view == View::Mandelbrot) {
+                    cx[v] = Lanes::Load(states.cx + v * kWidth);
+                    cy[v] = Lanes::Load(states.cy + v * kWidth);
+                } else {
+                    cx[v] = Lanes::Broadcast(job.p);
+                    cy[v] = Lanes::Broadcast(job.q);
+                }
                 steps[v] = Lanes::LoadCount(states.steps + v * kWidth);
                 going[v] = Lanes::AllLanes();
             }
@@ -135,6 +144,41 @@ private:
                 RuleStep<view>(zr[v], zi[v], zr2, zi2, cx[v], cy[v]);
                 sumsq[v] = Lanes::SumWhere(going[v], sumsq[v], zr2, zi2);
             }
+        }
+
+        // Pixels not yet stepped, of one column: at x, and at y[0] on.
+        Vectors(double x, const double* y, const PixelJob& job)
+        {
+#pragma GCC unroll 8
+            for (int v = 0; v < kN; ++v) {
+                RuleStart<view>(Lanes::Broadcast(x), Lanes::LoadUnaligned(y + v * kWidth), Lanes::Broadcast(job.p),
+                                Lanes::Broadcast(job.q), zr[v], zi[v], cx[v], cy[v]);
+                sumsq[v] = Lanes::Broadcast(0.0);
+                steps[v] = Lanes::BroadcastCount(0);
+                going[v] = Lanes::AllLanes();
+            }
+        }
+
+        // One step of every vector that counts no steps, for colours that tell only whether a pixel
+        // escaped: a lane that has failed an escape test steps on, unlooked at.
+        [[gnu::always_inline]] void StepUncounted(Real four)
+        {
+#pragma GCC unroll 8
+            for (int v = 0; v < kN; ++v) {
+                going[v] = Lanes::StillBelow(going[v], sumsq[v], four);
+                Real zr2, zi2;
+                RuleStep<view>(zr[v], zi[v], zr2, zi2, cx[v], cy[v]);
+                sumsq[v] = zr2 + zi2;
+            }
+        }
+
+        // After uncounted steps: the lanes still going have taken them all, the others none.
+        void CountGoing(Count taken)
+        {
+            const Count none = Lanes::BroadcastCount(0);
+#pragma GCC unroll 8
+            for (int v = 0; v < kN; ++v)
+                steps[v] = Lanes::SelectCount(going[v], taken, none);
         }
 
         // A bit a lane, set for the lanes still going.
@@ -201,7 +245,7 @@ private:
     template <int kSteppedVectors>
     uint64_t StepChunk(uint64_t count, bool checkpoint, uint64_t& repeating)
     {
-        Vectors<kSteppedVectors> lanes(lanes_);
+        Vectors<kSteppedVectors> lanes(lanes_, job_);
         const Real four = Lanes::Broadcast(4.0);
         const Count depth = Lanes::BroadcastCount(job_.depth);
         for (uint64_t i = 0; i < count; ++i)
@@ -341,33 +385,63 @@ private:
     // Steps the next kLanes pixels side by side for at most kShortPassSteps steps and colours those
     // that end. Pixels next to each other mostly end after similar numbers of steps, so this ends
     // most short pixels without the cost of refilling lanes one by one. Those still going are
-    // queued, with their state.
+    // queued, with their state. A group within one column starts straight in the vectors.
     void ShortPass()
     {
         const int count = int(Min(kLanes, end_ - next_));
-        for (int i = 0; i < kLanes; ++i)
-            if (i < count)
-                StartNextPixel(i);
-            else
-                pending_.Empty(i);
+        const uint32_t first = next_;
+        const uint32_t column = column_;
+        const uint32_t row = row_;
+        const bool inColumn = count == kLanes && row + uint32_t(kLanes) <= job_.height;
+        if (inColumn) {
+            next_ += uint32_t(kLanes);
+            AdvanceRows(uint32_t(kLanes));
+        } else {
+            for (int i = 0; i < kLanes; ++i)
+                if (i < count)
+                    StartNextPixel(i);
+                else
+                    pending_.Empty(i);
+        }
+        const uint64_t stillGoing = inColumn ? StepSideBySide(Vectors<kVectors>(job_.columnX[column], job_.rowY + row, job_))
+                                             : StepSideBySide(Vectors<kVectors>(pending_, job_));
+        for (int i = 0; i < count; ++i)
+            if ((stillGoing >> i & 1) == 0)
+                job_.colors[first + uint32_t(i)] = ColorAfter(pending_.steps[i], pending_.sumsq[i]);
+        for (uint64_t lanes = stillGoing; lanes != 0; lanes &= lanes - 1) {
+            const int lane = __builtin_ctzll(lanes);
+            if (inColumn)
+                SetStart(lane, first + uint32_t(lane), job_.columnX[column], job_.rowY[row + uint32_t(lane)]);
+            pending_.Take(pendingCount_++, pending_, lane);
+        }
+    }
 
-        Vectors<kVectors> lanes(pending_);
+    // Steps the group every step of the short pass, or until all its lanes have ended; stores their
+    // state in the queue and returns the lanes still going.
+    [[gnu::always_inline]] uint64_t StepSideBySide(Vectors<kVectors> lanes)
+    {
         const Real four = Lanes::Broadcast(4.0);
         const Count depth = Lanes::BroadcastCount(job_.depth);
         // No lane can reach the depth within the pass: it needs no depth test.
         const uint64_t passSteps = Min(kShortPassSteps, job_.depth);
-        for (uint64_t i = 0; i < passSteps; ++i) {
-            lanes.template Step<false>(four, depth);
-            if (i % 4 == 3 && lanes.GoingBits() == 0)
+        uint64_t taken = 0;
+        while (taken < passSteps) {
+            const uint64_t steps = Min(kStepsBetweenLooks, passSteps - taken);
+            for (uint64_t i = 0; i < steps; ++i) {
+                // The Julia colours tell only whether a pixel escaped, not when.
+                if constexpr (view == View::Mandelbrot)
+                    lanes.template Step<false>(four, depth);
+                else
+                    lanes.StepUncounted(four);
+            }
+            taken += steps;
+            if (lanes.GoingBits() == 0)
                 break;
         }
+        if constexpr (view != View::Mandelbrot)
+            lanes.CountGoing(Lanes::BroadcastCount(taken));
         lanes.Store(pending_);
-        const uint64_t stillGoing = lanes.StillGoingBits(four, depth);
-        for (int i = 0; i < count; ++i)
-            if ((stillGoing >> i & 1) == 0)
-                job_.colors[pending_.pixel[i]] = ColorAfter(pending_.steps[i], pending_.sumsq[i]);
-        for (uint64_t lanes = stillGoing; lanes != 0; lanes &= lanes - 1)
-            pending_.Take(pendingCount_++, pending_, __builtin_ctzll(lanes));
+        return lanes.StillGoingBits(four, depth);
     }
 
     // Puts the run's next pixel, not yet stepped, in place i of the queue.
@@ -378,7 +452,23 @@ private:
                         pending_.cx[i], pending_.cy[i]);
         pending_.sumsq[i] = 0.0;
         pending_.steps[i] = 0;
-        if (++row_ == job_.height) {
+        AdvanceRows(1);
+    }
+
+    // The pixel index and c of the pixel at (x, y), in place i of the queue; its z, already stepped,
+    // is stored apart.
+    void SetStart(int i, uint32_t pixel, double x, double y)
+    {
+        double startZr, startZi;
+        pending_.pixel[i] = pixel;
+        RuleStart<view>(x, y, job_.p, job_.q, startZr, startZi, pending_.cx[i], pending_.cy[i]);
+    }
+
+    // Moves the next pixel's row on, within its column or to the top of the next one.
+    void AdvanceRows(uint32_t rows)
+    {
+        row_ += rows;
+        if (row_ == job_.height) {
             row_ = 0;
             ++column_;
         }

@@ -13,6 +13,7 @@ struct ScalarLanes {
     using Count = uint64_t;
 
     static Real Load(const double* from) { return *from; }
+    static Real LoadUnaligned(const double* from) { return *from; }
     static void Store(double* to, Real value) { *to = value; }
     static Count LoadCount(const uint64_t* from) { return *from; }
     static void StoreCount(uint64_t* to, Count value) { *to = value; }
@@ -30,6 +31,7 @@ struct ScalarLanes {
         return going & (aBits == bBits);
     }
     static Count CountWhere(Count steps, Mask going) { return steps + going; }
+    static Count SelectCount(Mask where, Count value, Count otherwise) { return where ? value : otherwise; }
     static unsigned LaneBits(Mask going) { return going; }
 };
 

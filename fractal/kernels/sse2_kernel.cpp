@@ -13,6 +13,7 @@ struct Sse2Lanes {
     using Count = __m128i;
 
     static Real Load(const double* from) { return _mm_load_pd(from); }
+    static Real LoadUnaligned(const double* from) { return _mm_loadu_pd(from); }
     static void Store(double* to, Real value) { _mm_store_pd(to, value); }
     static Count LoadCount(const uint64_t* from) { return _mm_load_si128(reinterpret_cast<const __m128i*>(from)); }
     static void StoreCount(uint64_t* to, Count value) { _mm_store_si128(reinterpret_cast<__m128i*>(to), value); }
@@ -39,6 +40,11 @@ struct Sse2Lanes {
         return _mm_and_pd(going, _mm_castsi128_pd(lanes));
     }
     static Count CountWhere(Count steps, Mask going) { return _mm_sub_epi64(steps, _mm_castpd_si128(going)); }
+    static Count SelectCount(Mask where, Count value, Count otherwise)
+    {
+        const __m128i lanes = _mm_castpd_si128(where);
+        return _mm_or_si128(_mm_and_si128(lanes, value), _mm_andnot_si128(lanes, otherwise));
+    }
     static unsigned LaneBits(Mask going) { return unsigned(_mm_movemask_pd(going)); }
 };
 
