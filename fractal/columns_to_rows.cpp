@@ -2,7 +2,9 @@
 // stored row after row.
 #include "columns_to_rows.h"
 
+#if defined(__x86_64__)
 #include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -15,8 +17,19 @@ constexpr uint32_t kSquare = 4;
 constexpr uint32_t kRowsFetchedAhead = 32;
 constexpr uint32_t kRowsPerCacheLine = 16;
 
+// Copies the pixels of columns [columnBegin, columnEnd) and rows [rowBegin, rowEnd) one by one: those
+// outside whole squares, and elsewhere than on x86-64 the squares too.
+void CopyOneByOne(const uint32_t* columns, uint32_t height, uint32_t* firstPixel, size_t pixelsPerRow,
+                  uint32_t columnBegin, uint32_t columnEnd, uint32_t rowBegin, uint32_t rowEnd)
+{
+    for (uint32_t column = columnBegin; column < columnEnd; ++column)
+        for (uint32_t row = rowBegin; row < rowEnd; ++row)
+            firstPixel[row * pixelsPerRow + column] = kOpaque | columns[size_t(column) * height + row];
+}
+
 // Copies the square of 4 columns and 4 rows whose top left pixel is from[0] into to[0]: column i of
 // the square starts at from[i * height], row j at to[j * pixelsPerRow].
+#if defined(__x86_64__)
 void CopySquare(const uint32_t* from, uint32_t height, uint32_t* to, size_t pixelsPerRow)
 {
     const __m128i opaque = _mm_set1_epi32(int32_t(kOpaque));
@@ -36,16 +49,12 @@ void CopySquare(const uint32_t* from, uint32_t height, uint32_t* to, size_t pixe
     store(2, _mm_unpacklo_epi64(rows23Of01, rows23Of23));
     store(3, _mm_unpackhi_epi64(rows23Of01, rows23Of23));
 }
-
-// Copies the pixels of columns [columnBegin, columnEnd) and rows [rowBegin, rowEnd) one by one: those
-// outside whole squares.
-void CopyOneByOne(const uint32_t* columns, uint32_t height, uint32_t* firstPixel, size_t pixelsPerRow,
-                  uint32_t columnBegin, uint32_t columnEnd, uint32_t rowBegin, uint32_t rowEnd)
+#else
+void CopySquare(const uint32_t* from, uint32_t height, uint32_t* to, size_t pixelsPerRow)
 {
-    for (uint32_t column = columnBegin; column < columnEnd; ++column)
-        for (uint32_t row = rowBegin; row < rowEnd; ++row)
-            firstPixel[row * pixelsPerRow + column] = kOpaque | columns[size_t(column) * height + row];
+    CopyOneByOne(from, height, to, pixelsPerRow, 0, kSquare, 0, kSquare);
 }
+#endif
 
 } // namespace
 
@@ -56,7 +65,7 @@ void CopyColumnsToRows(const uint32_t* columns, uint32_t count, uint32_t height,
     const uint32_t squareRows = height - height % kSquare;
     const auto fetchRow = [&](uint32_t row) {
         for (uint32_t column = 0; column < count; ++column)
-            _mm_prefetch(reinterpret_cast<const char*>(columns + size_t(column) * height + row), _MM_HINT_T0);
+            __builtin_prefetch(columns + size_t(column) * height + row);
     };
     for (uint32_t row = 0; row < kRowsFetchedAhead && row < height; row += kRowsPerCacheLine)
         fetchRow(row);

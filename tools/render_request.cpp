@@ -6,7 +6,7 @@
 
 const char* const kRenderUsage =
     "usage: kvirlamo-render mandelbrot|julia|dragon [FIELD=TEXT ...] [--size WxH] [--time] "
-    "[--kernel scalar|baseline|avx2|avx512] -o FILE.png";
+    "[--kernel scalar|baseline|sse2|avx2|avx512|neon] -o FILE.png";
 
 namespace {
 

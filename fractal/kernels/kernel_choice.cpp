@@ -20,18 +20,22 @@ std::string_view KernelName(Kernel kernel)
     switch (kernel) {
     case Kernel::Scalar:
         return "scalar";
-    case Kernel::Baseline:
-        return "baseline";
+    case Kernel::Sse2:
+        return "sse2";
     case Kernel::Avx2:
         return "avx2";
     case Kernel::Avx512:
         return "avx512";
+    case Kernel::Neon:
+        return "neon";
     }
     return "";
 }
 
 std::optional<Kernel> KernelNamed(std::string_view name)
 {
+    if (name == "baseline")
+        return BaselineKernel();
     for (const Kernel kernel : kAllKernels)
         if (KernelName(kernel) == name)
             return kernel;
@@ -42,14 +46,32 @@ bool KernelSupported(Kernel kernel)
 {
     switch (kernel) {
     case Kernel::Scalar:
-    case Kernel::Baseline:
+        return true;
+#if defined(__x86_64__)
+    case Kernel::Sse2:
         return true;
     case Kernel::Avx2:
         return __builtin_cpu_supports("avx2");
     case Kernel::Avx512:
         return __builtin_cpu_supports("avx512f");
+#elif defined(__aarch64__)
+    case Kernel::Neon:
+        return true;
+#endif
+    default:
+        return false;
     }
-    return false;
+}
+
+Kernel BaselineKernel()
+{
+#if defined(__x86_64__)
+    return Kernel::Sse2;
+#elif defined(__aarch64__)
+    return Kernel::Neon;
+#else
+    return Kernel::Scalar;
+#endif
 }
 
 Kernel BestKernel()
@@ -57,7 +79,7 @@ Kernel BestKernel()
     for (const Kernel kernel : {Kernel::Avx512, Kernel::Avx2})
         if (KernelSupported(kernel))
             return kernel;
-    return Kernel::Baseline;
+    return BaselineKernel();
 }
 
 Kernel ActiveKernel()
@@ -76,14 +98,18 @@ bool UseKernel(Kernel kernel)
 RunOutcome ComputeRun(Kernel kernel, const PixelJob& job, uint32_t begin, uint32_t end, const CancelToken& cancel)
 {
     switch (kernel) {
-    case Kernel::Scalar:
-        break;
-    case Kernel::Baseline:
+#if defined(__x86_64__)
+    case Kernel::Sse2:
         return Sse2KernelRun(job, begin, end, cancel);
     case Kernel::Avx2:
         return Avx2KernelRun(job, begin, end, cancel);
     case Kernel::Avx512:
         return Avx512KernelRun(job, begin, end, cancel);
+#elif defined(__aarch64__)
+    case Kernel::Neon:
+        return NeonKernelRun(job, begin, end, cancel);
+#endif
+    default:
+        return ScalarKernelRun(job, begin, end, cancel);
     }
-    return ScalarKernelRun(job, begin, end, cancel);
 }

@@ -1,14 +1,16 @@
-// Known pixel values of each view, drawn from field texts through the whole frame into memory.
+// Known pixel values of each view, drawn with each kernel from field texts through the whole frame into memory.
 #include "test_host.h"
 
 #include "fractal/draw_params.h"
 #include "fractal/field_texts.h"
+#include "fractal/kernels/kernel_choice.h"
 #include "fractal/progressive_frame.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace {
@@ -82,7 +84,17 @@ std::vector<KnownPicture> KnownPictures()
     };
 }
 
-TEST(KnownPixels, EachViewDrawsItsKnownValues)
+class KnownPixelsWithEachKernel : public testing::TestWithParam<Kernel> {
+protected:
+    void SetUp() override
+    {
+        if (!UseKernel(GetParam()))
+            GTEST_SKIP() << "this processor lacks the instructions of kernel " << KernelName(GetParam());
+    }
+    void TearDown() override { UseKernel(BestKernel()); }
+};
+
+TEST_P(KnownPixelsWithEachKernel, EachViewDrawsItsKnownValues)
 {
     for (const KnownPicture& picture : KnownPictures()) {
         SCOPED_TRACE(picture.name);
@@ -97,6 +109,9 @@ TEST(KnownPixels, EachViewDrawsItsKnownValues)
         }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Kernels, KnownPixelsWithEachKernel, testing::ValuesIn(kAllKernels),
+                         [](const testing::TestParamInfo<Kernel>& info) { return std::string(KernelName(info.param)); });
 
 TEST(KnownPixels, UnreadableFieldsTakeTheirFallbacks)
 {

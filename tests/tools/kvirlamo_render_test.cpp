@@ -76,6 +76,13 @@ TEST_F(Renderer, DrawsTheStoredFieldsAtTheStoredSizeByDefault)
     EXPECT_EQ(image.pixel(232, 200), 0xFFFFE5AAu);
 }
 
+// A kernel of another processor family, which this processor lacks.
+#if defined(__aarch64__)
+const char* const kLackedKernel = "avx2";
+#else
+const char* const kLackedKernel = "neon";
+#endif
+
 TEST_F(Renderer, RejectsWrongArgumentsWithOneLineAndNoFile)
 {
     const QString path = OutputPath("out.png");
@@ -91,6 +98,7 @@ TEST_F(Renderer, RejectsWrongArgumentsWithOneLineAndNoFile)
         {"mandelbrot", "--size", "99999x5", "-o", path},
         {"mandelbrot", "--colour", "-o", path},
         {"mandelbrot", "--kernel", "sse9", "-o", path},
+        {"mandelbrot", "--kernel", kLackedKernel, "-o", path},
         {"mandelbrot", "-o"},
         {"mandelbrot", "-o", dir.filePath("missing/out.png")},
     };
@@ -110,7 +118,7 @@ TEST_F(Renderer, EveryKernelWritesTheSamePicture)
     ASSERT_EQ(reference.exitCode, 0) << reference.standardError.toStdString();
     const QImage expected(OutputPath("scalar.png"));
     ASSERT_EQ(expected.size(), QSize(83, 67));
-    for (const char* kernel : {"baseline", "avx2", "avx512"}) {
+    for (const char* kernel : {"baseline", "sse2", "avx2", "avx512", "neon"}) {
         const QString path = OutputPath(kernel);
         const RenderRun run = RunRenderer(picture + QStringList{"--kernel", kernel, "-o", path});
         if (run.exitCode == 2 && run.standardError.contains("cannot run"))

@@ -317,15 +317,41 @@ TEST(KernelChoice, NamesEachKernelAndReadsTheNameBack)
     for (const Kernel kernel : kAllKernels)
         EXPECT_EQ(KernelNamed(KernelName(kernel)), kernel);
     EXPECT_EQ(KernelNamed("sse4"), std::nullopt);
+    EXPECT_EQ(KernelNamed("baseline"), BaselineKernel());
+}
+
+// The kernels each processor family has, the best of those every processor of the family has first.
+TEST(KernelChoice, OffersTheKernelsOfThisProcessorFamilyOnly)
+{
+#if defined(__x86_64__)
+    const std::vector<Kernel> familyKernels = {Kernel::Sse2, Kernel::Scalar, Kernel::Avx2, Kernel::Avx512};
+#elif defined(__aarch64__)
+    const std::vector<Kernel> familyKernels = {Kernel::Neon, Kernel::Scalar};
+#else
+    const std::vector<Kernel> familyKernels = {Kernel::Scalar};
+#endif
+    EXPECT_EQ(BaselineKernel(), familyKernels[0]);
+    for (const Kernel kernel : kAllKernels) {
+        const bool ofThisFamily = std::find(familyKernels.begin(), familyKernels.end(), kernel) != familyKernels.end();
+        if (!ofThisFamily) {
+            EXPECT_FALSE(KernelSupported(kernel)) << KernelName(kernel);
+        }
+    }
+    EXPECT_TRUE(KernelSupported(Kernel::Scalar));
+    EXPECT_TRUE(KernelSupported(BaselineKernel()));
 }
 
 TEST(KernelChoice, UsesTheBestSupportedKernelUnlessAnotherIsChosen)
 {
-    EXPECT_TRUE(KernelSupported(Kernel::Baseline));
     EXPECT_TRUE(KernelSupported(BestKernel()));
     EXPECT_EQ(ActiveKernel(), BestKernel());
     ASSERT_TRUE(UseKernel(Kernel::Scalar));
     EXPECT_EQ(ActiveKernel(), Kernel::Scalar);
+    for (const Kernel kernel : kAllKernels)
+        if (!KernelSupported(kernel)) {
+            EXPECT_FALSE(UseKernel(kernel)) << KernelName(kernel);
+            EXPECT_EQ(ActiveKernel(), Kernel::Scalar);
+        }
     UseKernel(BestKernel());
 }
 
