@@ -267,13 +267,12 @@ TEST_P(EachKernel, GivesTheReferenceColoursThroughTheWorkersBlockByBlock)
     ASSERT_TRUE(UseKernel(GetParam()));
     for (size_t i = 0; i < AllSets().size(); i += 5) {
         const ParameterSet& set = AllSets()[i];
-        DrawingEngine engine(PrepareDrawing(set.view, set.params, set.width, set.height));
+        DrawingEngine engine(PrepareDrawing(set.view, set.params, set.width, set.height), 4);
         std::vector<uint32_t> picture;
-        for (uint32_t first = 0; first < set.width; first += 4) {
-            const uint32_t columns = std::min(4u, set.width - first);
-            const uint32_t* block = engine.ComputeBlock(first, columns, [] { return false; });
-            ASSERT_NE(block, nullptr);
-            picture.insert(picture.end(), block, block + size_t(columns) * set.height);
+        for (uint32_t block = 0; block < engine.BlockCount(); ++block) {
+            const uint32_t* colors = engine.ComputeBlock(block, [] { return false; });
+            ASSERT_NE(colors, nullptr);
+            picture.insert(picture.end(), colors, colors + size_t(engine.ColumnCount(block)) * set.height);
         }
         ExpectSamePicture(ReferenceOf(AllSets(), i), picture, set);
     }
