@@ -55,7 +55,26 @@ void StoredPictureVersusReference(benchmark::State& state)
     state.counters["identical"] = SamePicture(host.Bitmap(picture.view), reference.colors);
 }
 
-// One kernel on one thread over the whole picture in one run, without the frame: steps_per_s and x_reference as above.
+// Hands out every pixel of a picture in one run.
+class AllPixels final : public PixelRuns {
+public:
+    explicit AllPixels(uint32_t pixels) : pixels_(pixels) {}
+    bool Next(uint32_t& begin, uint32_t& end) override
+    {
+        if (handedOut_)
+            return false;
+        handedOut_ = true;
+        begin = 0;
+        end = pixels_;
+        return true;
+    }
+
+private:
+    const uint32_t pixels_;
+    bool handedOut_ = false;
+};
+
+// One kernel on one thread over the whole picture, without the frame: steps_per_s and x_reference as above.
 void StoredPictureOneKernelOneThread(benchmark::State& state)
 {
     const Kernel kernel = kAllKernels[state.range(1)];
@@ -72,8 +91,9 @@ void StoredPictureOneKernelOneThread(benchmark::State& state)
     double seconds = 0.0;
     for (auto _ : state) {
         const PixelJob job = PixelJobOf(setup, 0, colors.data());
+        AllPixels runs(uint32_t(colors.size()));
         const auto start = BenchClock::now();
-        ComputeRun(kernel, job, 0, uint32_t(colors.size()), notCancelled);
+        ComputeRuns(kernel, job, runs, notCancelled);
         seconds += SecondsSince(start);
     }
     seconds /= double(state.iterations());

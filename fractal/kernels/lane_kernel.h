@@ -16,9 +16,8 @@
 template <class Lanes, View view, int kVectors>
 class LaneKernel {
 public:
-    LaneKernel(const PixelJob& job, uint32_t begin, uint32_t end, const CancelToken& cancel)
-        : job_(job), cancel_(cancel), next_(begin), end_(end), column_(job.firstColumn + begin / job.height),
-          row_(begin % job.height)
+    LaneKernel(const PixelJob& job, PixelRuns& runs, const CancelToken& cancel)
+        : job_(job), runs_(runs), cancel_(cancel)
     {
     }
 
@@ -262,7 +261,7 @@ private:
         return lanes.GoingBits();
     }
 
-    bool PixelsLeftToStart() const { return pendingNext_ < pendingCount_ || next_ < end_; }
+    bool PixelsLeftToStart() const { return pendingNext_ < pendingCount_ || !runsExhausted_; }
 
     // Once no pixel is left to start, the lanes still busy are moved into the first vectors, and
     // only those are stepped: a last deep pixel then runs at the speed of one vector.
@@ -370,12 +369,23 @@ private:
         saveInterval_[lane] = 1;
     }
 
+    bool NextRun()
+    {
+        if (runsExhausted_ || !runs_.Next(next_, end_)) {
+            runsExhausted_ = true;
+            return false;
+        }
+        column_ = job_.firstColumn + next_ / job_.height;
+        row_ = next_ % job_.height;
+        return true;
+    }
+
     // Runs the short pass over the next pixels until some are left going; false when no pixel is left.
     bool FillPending()
     {
         pendingNext_ = pendingCount_ = 0;
         while (pendingCount_ == 0) {
-            if (next_ == end_)
+            if (next_ == end_ && !NextRun())
                 return false;
             ShortPass();
         }
@@ -475,13 +485,15 @@ private:
     }
 
     const PixelJob& job_;
+    PixelRuns& runs_;
     const CancelToken& cancel_;
     uint64_t cycledPixels_ = 0;
     // The run's next pixel to start, its column and row, and the run's end.
-    uint32_t next_;
-    const uint32_t end_;
-    uint32_t column_;
-    uint32_t row_;
+    uint32_t next_ = 0;
+    uint32_t end_ = 0;
+    uint32_t column_ = 0;
+    uint32_t row_ = 0;
+    bool runsExhausted_ = false; // the runs handed out no more pixels
     uint64_t chunkLength_ = 8;
     uint64_t clock_ = 0;          // steps taken by the vectors, shared by all lanes
     uint64_t busy_ = 0;           // bit per lane that holds a pixel
@@ -500,17 +512,17 @@ private:
     uint64_t saveInterval_[kLanes] = {}; // checkpoints from that save to the one after
 };
 
-// Computes pixels [begin, end) of the job with the kernel of its view.
+// Computes the runs of the job's pixels with the kernel of its view.
 template <class Lanes, int kVectors>
-RunOutcome RunLaneKernel(const PixelJob& job, uint32_t begin, uint32_t end, const CancelToken& cancel)
+RunOutcome RunLaneKernel(const PixelJob& job, PixelRuns& runs, const CancelToken& cancel)
 {
     switch (job.view) {
     case View::Mandelbrot:
         break;
     case View::Julia:
-        return LaneKernel<Lanes, View::Julia, kVectors>(job, begin, end, cancel).Run();
+        return LaneKernel<Lanes, View::Julia, kVectors>(job, runs, cancel).Run();
     case View::Dragon:
-        return LaneKernel<Lanes, View::Dragon, kVectors>(job, begin, end, cancel).Run();
+        return LaneKernel<Lanes, View::Dragon, kVectors>(job, runs, cancel).Run();
     }
-    return LaneKernel<Lanes, View::Mandelbrot, kVectors>(job, begin, end, cancel).Run();
+    return LaneKernel<Lanes, View::Mandelbrot, kVectors>(job, runs, cancel).Run();
 }
