@@ -11,6 +11,7 @@
 #include "fractal/kernels/rule_steps.h"
 #include "fractal/pixel_colors.h"
 
+#include <algorithm>
 #include <cstdint>
 
 template <class Lanes, View view, int kVectors>
@@ -413,8 +414,14 @@ private:
                 else
                     pending_.Empty(i);
         }
-        const uint64_t stillGoing = inColumn ? StepSideBySide(Vectors<kVectors>(job_.columnX[column], job_.rowY + row, job_))
-                                             : StepSideBySide(Vectors<kVectors>(pending_, job_));
+        bool allEscaped = false;
+        const uint64_t stillGoing =
+            inColumn ? StepSideBySide(Vectors<kVectors>(job_.columnX[column], job_.rowY + row, job_), allEscaped)
+                     : StepSideBySide(Vectors<kVectors>(pending_, job_), allEscaped);
+        if (allEscaped) {
+            std::fill_n(job_.colors + first, count, ColorAfter(0, 0.0));
+            return;
+        }
         for (int i = 0; i < count; ++i)
             if ((stillGoing >> i & 1) == 0)
                 job_.colors[first + uint32_t(i)] = ColorAfter(pending_.steps[i], pending_.sumsq[i]);
@@ -427,8 +434,10 @@ private:
     }
 
     // Steps the group every step of the short pass, or until all its lanes have ended; stores their
-    // state in the queue and returns the lanes still going.
-    [[gnu::always_inline]] uint64_t StepSideBySide(Vectors<kVectors> lanes)
+    // state in the queue and returns the lanes still going. In the Julia views, whose colours tell
+    // only whether a pixel escaped, a group whose lanes have all escaped stores nothing and says so:
+    // its pixels all take the escaped colour.
+    [[gnu::always_inline]] uint64_t StepSideBySide(Vectors<kVectors> lanes, bool& allEscaped)
     {
         const Real four = Lanes::Broadcast(4.0);
         const Count depth = Lanes::BroadcastCount(job_.depth);
@@ -438,7 +447,6 @@ private:
         while (taken < passSteps) {
             const uint64_t steps = Min(kStepsBetweenLooks, passSteps - taken);
             for (uint64_t i = 0; i < steps; ++i) {
-                // The Julia colours tell only whether a pixel escaped, not when.
                 if constexpr (view == View::Mandelbrot)
                     lanes.template Step<false>(four, depth);
                 else
@@ -448,8 +456,12 @@ private:
             if (lanes.GoingBits() == 0)
                 break;
         }
-        if constexpr (view != View::Mandelbrot)
+        if constexpr (view != View::Mandelbrot) {
+            allEscaped = lanes.GoingBits() == 0;
+            if (allEscaped)
+                return 0;
             lanes.CountGoing(Lanes::BroadcastCount(taken));
+        }
         lanes.Store(pending_);
         return lanes.StillGoingBits(four, depth);
     }
