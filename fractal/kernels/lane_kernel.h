@@ -419,7 +419,11 @@ private:
             inColumn ? StepSideBySide(Vectors<kVectors>(job_.columnX[column], job_.rowY + row, job_), allEscaped)
                      : StepSideBySide(Vectors<kVectors>(pending_, job_), allEscaped);
         if (allEscaped) {
-            std::fill_n(job_.colors + first, count, ColorAfter(0, 0.0));
+            const uint32_t escaped = ColorAfter(0, 0.0);
+            if (count == kLanes) // mostly: a length the compiler knows, stored a vector at a time
+                std::fill_n(job_.colors + first, kLanes, escaped);
+            else
+                std::fill_n(job_.colors + first, count, escaped);
             return;
         }
         for (int i = 0; i < count; ++i)
