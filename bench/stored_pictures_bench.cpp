@@ -1,4 +1,5 @@
-// The three pictures of the stored field values: the fast drawing against the scalar reference.
+// The pictures of the stored field values, at the stored size and at twice its width and height: the
+// fast drawing against the scalar reference.
 #include "bench_pictures.h"
 
 #include "fractal/kernels/kernel_choice.h"
@@ -33,15 +34,13 @@ StoredReference ReferenceOf(const DrawingSetup& setup)
     return reference;
 }
 
-// Counters: x_reference (how many times faster than the reference rule on one thread, timed in the
-// same run; median against median), steps_per_s (rule steps of the reference per second of the fast
-// drawing, at its median time) and identical (1 when every pixel equals the reference).
-void StoredPictureVersusReference(benchmark::State& state)
+// Draws the picture through the whole frame at every iteration, both cores, and sets the counters
+// picture_s (the median drawing), x_reference (how many times faster than the reference rule on one
+// thread, timed in the same run) and identical (1 when every pixel equals the reference). Returns
+// the median drawing's time in seconds.
+double TimeDrawings(benchmark::State& state, const BenchPicture& picture, double referenceSeconds,
+                    const std::vector<uint32_t>& referenceColors)
 {
-    const BenchPicture picture = StoredPicture(View(state.range(0)));
-    const DrawingSetup setup = SetupOf(picture);
-    const StoredReference reference = ReferenceOf(setup);
-
     TimedHost host;
     std::vector<double> times;
     for (auto _ : state)
@@ -49,13 +48,52 @@ void StoredPictureVersusReference(benchmark::State& state)
     const double seconds = Median(times);
 
     state.SetLabel(std::string(KernelName(ActiveKernel())));
-    state.counters["reference_s"] = reference.seconds;
-    state.counters["x_reference"] = reference.seconds / seconds;
-    state.counters["steps_per_s"] = double(reference.steps) / seconds;
-    state.counters["identical"] = SamePicture(host.Bitmap(picture.view), reference.colors);
+    state.counters["picture_s"] = seconds;
+    state.counters["reference_s"] = referenceSeconds;
+    state.counters["x_reference"] = referenceSeconds / seconds;
+    state.counters["identical"] = SamePicture(host.Bitmap(picture.view), referenceColors);
+    return seconds;
 }
 
-// One kernel on one thread over the whole picture in one run, without the frame: steps_per_s and x_reference as above.
+// The reference's time is the median of a few runs; steps_per_s counts its rule steps per second of
+// the fast drawing.
+void StoredPictureVersusReference(benchmark::State& state)
+{
+    const BenchPicture picture = StoredPicture(View(state.range(0)));
+    const StoredReference reference = ReferenceOf(SetupOf(picture));
+    const double seconds = TimeDrawings(state, picture, reference.seconds, reference.colors);
+    state.counters["steps_per_s"] = double(reference.steps) / seconds;
+}
+
+// The stored fields at twice the stored picture's width and height; the reference is timed once.
+void BigPictureVersusReference(benchmark::State& state)
+{
+    const BenchPicture picture = BigPicture(View(state.range(0)));
+    std::vector<uint32_t> referenceColors;
+    const double referenceSeconds = ReferenceColors(SetupOf(picture), referenceColors);
+    TimeDrawings(state, picture, referenceSeconds, referenceColors);
+}
+
+// Hands out every pixel of a picture in one run.
+class AllPixels final : public PixelRuns {
+public:
+    explicit AllPixels(uint32_t pixels) : pixels_(pixels) {}
+    bool Next(uint32_t& begin, uint32_t& end) override
+    {
+        if (handedOut_)
+            return false;
+        handedOut_ = true;
+        begin = 0;
+        end = pixels_;
+        return true;
+    }
+
+private:
+    const uint32_t pixels_;
+    bool handedOut_ = false;
+};
+
+// One kernel on one thread over the whole picture, without the frame: steps_per_s and x_reference as above.
 void StoredPictureOneKernelOneThread(benchmark::State& state)
 {
     const Kernel kernel = kAllKernels[state.range(1)];
@@ -72,8 +110,9 @@ void StoredPictureOneKernelOneThread(benchmark::State& state)
     double seconds = 0.0;
     for (auto _ : state) {
         const PixelJob job = PixelJobOf(setup, 0, colors.data());
+        AllPixels runs(uint32_t(colors.size()));
         const auto start = BenchClock::now();
-        ComputeRun(kernel, job, 0, uint32_t(colors.size()), notCancelled);
+        ComputeRuns(kernel, job, runs, notCancelled);
         seconds += SecondsSince(start);
     }
     seconds /= double(state.iterations());
@@ -97,5 +136,12 @@ BENCHMARK(StoredPictureVersusReference)
     ->ArgName("view")
     ->DenseRange(0, 2)
     ->Iterations(31)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+BENCHMARK(BigPictureVersusReference)
+    ->ArgName("view")
+    ->DenseRange(0, 2)
+    ->Iterations(15)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();

@@ -11,7 +11,7 @@
 // removed it, both with the pool's mutex held.
 //
 // Order of events. A block asked for ranks by the drawing's nesting level, so a nested drawing's
-// blocks go first; the block after it is computed ahead at the lowest rank. While it waits, the
+// blocks go first; the few blocks after it are computed ahead at the lowest rank. While it waits, the
 // drawing thread pumps events every 10 ms. When the pump asks for a stop, or the drawing ends any
 // other way, the engine's destructor sets its cancel token (kernels look at it every few dozen
 // steps), removes its blocks from the queue and waits until no worker is inside them. A nested
@@ -34,9 +34,10 @@ std::thread::id gDrawingThread;
 
 } // namespace
 
-DrawingEngine::DrawingEngine(DrawingSetup setup)
-    : setup_(std::move(setup)), level_(gLiveEngines), pool_(WorkerPool::Shared())
+DrawingEngine::DrawingEngine(DrawingSetup setup, uint32_t blockColumns)
+    : setup_(std::move(setup)), blockColumns_(blockColumns), level_(gLiveEngines), pool_(WorkerPool::Shared())
 {
+    assert(blockColumns > 0);
     assert(gLiveEngines == 0 || gDrawingThread == std::this_thread::get_id());
     gDrawingThread = std::this_thread::get_id();
     ++gLiveEngines;
@@ -51,16 +52,23 @@ DrawingEngine::~DrawingEngine()
     --gLiveEngines;
 }
 
-const uint32_t* DrawingEngine::ComputeBlock(uint32_t firstColumn, uint32_t columnCount, const PumpEvents& pump)
+uint32_t DrawingEngine::BlockCount() const
+{
+    return (setup_.width + blockColumns_ - 1) / blockColumns_;
+}
+
+uint32_t DrawingEngine::ColumnCount(uint32_t block) const
+{
+    return std::min(blockColumns_, setup_.width - FirstColumn(block));
+}
+
+const uint32_t* DrawingEngine::ComputeBlock(uint32_t block, const PumpEvents& pump)
 {
     assert(level_ == gLiveEngines - 1 && gDrawingThread == std::this_thread::get_id());
-    const int askedRank = kAheadRank + 1 + level_;
-    Slot& slot = SlotFor(firstColumn, columnCount);
-    if (slot.queued)
-        pool_.SetRank(slot.block, askedRank);
-    else
-        Start(slot, firstColumn, columnCount, askedRank);
-    StartNextAhead(firstColumn + columnCount, columnCount, slot);
+    assert(block < BlockCount());
+    Slot& slot = SlotOf(block, kAheadRank + 1 + level_);
+    for (uint32_t ahead = block + 1; ahead <= block + kBlocksAhead && ahead < BlockCount(); ++ahead)
+        SlotOf(ahead, kAheadRank);
 
     auto nextPump = WorkerPool::Clock::now() + kTimeBetweenPumps;
     while (!pool_.WaitUntilComplete(slot.block, nextPump)) {
@@ -72,41 +80,26 @@ const uint32_t* DrawingEngine::ComputeBlock(uint32_t firstColumn, uint32_t colum
     return slot.colors.data();
 }
 
-// The slot computing that block, or else a slot other than `inUse` made free for it.
-DrawingEngine::Slot& DrawingEngine::SlotFor(uint32_t firstColumn, uint32_t columnCount, const Slot* inUse)
+// The block's slot, its block started there if it is not in it already, at the given rank.
+DrawingEngine::Slot& DrawingEngine::SlotOf(uint32_t block, int rank)
 {
-    Slot* free = nullptr;
-    for (Slot& slot : slots_) {
-        if (slot.queued && slot.firstColumn == firstColumn && slot.columnCount == columnCount)
-            return slot;
-        if (&slot != inUse && (free == nullptr || !slot.queued))
-            free = &slot;
+    Slot& slot = slots_[block % slots_.size()];
+    if (slot.queued && slot.index == block) {
+        if (slot.rank != rank)
+            pool_.SetRank(slot.block, rank);
+        slot.rank = rank;
+        return slot;
     }
-    Drop(*free);
-    return *free;
-}
-
-void DrawingEngine::Start(Slot& slot, uint32_t firstColumn, uint32_t columnCount, int rank)
-{
-    assert(!slot.queued);
-    slot.firstColumn = firstColumn;
-    slot.columnCount = columnCount;
-    slot.colors.resize(size_t(columnCount) * setup_.height);
-    slot.block = PoolBlock{PixelJobOf(setup_, firstColumn, slot.colors.data()), &cancel_,
-                           columnCount * setup_.height, rank};
+    Drop(slot);
+    const uint32_t columns = ColumnCount(block);
+    slot.index = block;
+    slot.rank = rank;
+    slot.colors.resize(size_t(columns) * setup_.height);
+    slot.block = PoolBlock{PixelJobOf(setup_, FirstColumn(block), slot.colors.data()), &cancel_,
+                           columns * setup_.height, rank};
     slot.queued = true;
     pool_.Add(slot.block);
-}
-
-// The block after the one asked for is computed while the drawing shows that one and handles events.
-void DrawingEngine::StartNextAhead(uint32_t nextColumn, uint32_t columnCount, const Slot& asked)
-{
-    if (nextColumn >= setup_.width)
-        return;
-    const uint32_t count = std::min(columnCount, setup_.width - nextColumn);
-    Slot& slot = SlotFor(nextColumn, count, &asked);
-    if (!slot.queued)
-        Start(slot, nextColumn, count, kAheadRank);
+    return slot;
 }
 
 void DrawingEngine::Drop(Slot& slot)

@@ -19,7 +19,7 @@ void RunFrame(View view, DrawingHost& host)
         return;
 
     // The drawing's own copy: a drawing nested in a pump below cannot change what this one draws.
-    DrawingEngine engine(PrepareDrawing(view, DrawParams, width, height));
+    DrawingEngine engine(PrepareDrawing(view, DrawParams, width, height), kColumnsPerBlock);
     bool mapped = true;
     // Every pump happens with the bitmap unmapped (the columns drawn so far appear): a drawing nested
     // in it may map, write and unmap the same bitmap. True when the drawing is to end.
@@ -30,9 +30,9 @@ void RunFrame(View view, DrawingHost& host)
         return !mapped || StopRequested;
     };
     uint32_t finished = 0;
-    while (true) {
-        const uint32_t columns = std::min(kColumnsPerBlock, width - finished);
-        const uint32_t* colors = engine.ComputeBlock(finished, columns, showAndPump);
+    for (uint32_t block = 0;; ++block) {
+        const uint32_t columns = engine.ColumnCount(block);
+        const uint32_t* colors = engine.ComputeBlock(block, showAndPump);
         if (colors == nullptr)
             break;
         bitmap.SetColumns(finished, columns, colors);

@@ -1,7 +1,9 @@
 // The worker threads, one per processor, that every drawing shares, and their queue of blocks by rank.
 //
-// A worker takes a run of pixels from the queue's block of highest rank (the first added among
-// equals) with the mutex held, computes it without, and counts itself inside the block meanwhile.
+// A worker enters the queue's block of highest rank (the first added among equals) and runs the
+// kernel there, counting itself inside the block meanwhile. The kernel claims the block's pixels a
+// run at a time, with the mutex held, and computes them without; it gets no more once a block of
+// higher rank has pixels to hand out, and the worker then goes there.
 // A block's colours are written by the workers inside it, each into its own runs, and read by its
 // owner only once it is complete or removed: both are seen with the mutex held, after the workers'
 // writes.
@@ -12,12 +14,23 @@
 #include <algorithm>
 #include <cassert>
 
+// The runs of one block, for the kernel of a worker inside it.
+class WorkerPool::BlockRuns final : public PixelRuns {
+public:
+    BlockRuns(WorkerPool& pool, PoolBlock& block) : pool_(pool), block_(block) {}
+    bool Next(uint32_t& begin, uint32_t& end) override { return pool_.ClaimRun(block_, begin, end); }
+
+private:
+    WorkerPool& pool_;
+    PoolBlock& block_;
+};
+
 namespace {
 
 // Runs shrink as a block's pixels run out, so that the workers end a block at nearly the same time;
-// long runs cost less to hand out and leave the kernel's lanes idle less often.
-constexpr uint32_t kShortestRun = 128;
-constexpr uint32_t kLongestRun = 2048;
+// long runs cost less to hand out.
+constexpr uint32_t kShortestRun = 64;
+constexpr uint32_t kLongestRun = 1024;
 
 } // namespace
 
@@ -83,6 +96,21 @@ PoolBlock* WorkerPool::BlockWithWork() const
     return found;
 }
 
+bool WorkerPool::ClaimRun(PoolBlock& block, uint32_t& begin, uint32_t& end)
+{
+    std::lock_guard lock(mutex_);
+    for (const PoolBlock* other : queue_)
+        if (other->rank > block.rank && other->nextPixel < other->pixelCount)
+            return false;
+    const uint32_t left = block.pixelCount - block.nextPixel;
+    if (left == 0)
+        return false;
+    const uint32_t run = std::min(left, std::clamp(left / (2 * workerCount_), kShortestRun, kLongestRun));
+    begin = block.nextPixel;
+    end = block.nextPixel += run;
+    return true;
+}
+
 void WorkerPool::Work()
 {
     std::unique_lock lock(mutex_);
@@ -91,13 +119,10 @@ void WorkerPool::Work()
         workAdded_.wait(lock, [&] { return stopping_ || (block = BlockWithWork()) != nullptr; });
         if (stopping_)
             return;
-        const uint32_t left = block->pixelCount - block->nextPixel;
-        const uint32_t run = std::min(left, std::clamp(left / (2 * workerCount_), kShortestRun, kLongestRun));
-        const uint32_t begin = block->nextPixel;
-        block->nextPixel += run;
         ++block->workersInside;
         lock.unlock();
-        ComputeRun(ActiveKernel(), block->job, begin, begin + run, *block->cancel);
+        BlockRuns runs(*this, *block);
+        ComputeRuns(ActiveKernel(), block->job, runs, *block->cancel);
         lock.lock();
         if (--block->workersInside == 0) {
             lock.unlock();

@@ -40,9 +40,12 @@ public:
     void Remove(PoolBlock& block);
 
 private:
+    class BlockRuns;
+
     WorkerPool();
     void Work();
     PoolBlock* BlockWithWork() const;
+    bool ClaimRun(PoolBlock& block, uint32_t& begin, uint32_t& end);
 
     std::mutex mutex_;
     std::condition_variable workAdded_;

@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building, running and testing Kvirlamo need (Debian 12, as root).
+# Installs the Debian packages that building, running and testing Kvirlamo need (Debian 12, as root),
+# and any further packages named as arguments.
 set -euo pipefail
 
 packages=(
     cmake ninja-build g++ pkg-config
-    qt6-base-dev libgl-dev
+    qt6-base-dev libgl-dev zlib1g-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth x11-utils xdotool imagemagick
     locales
+    "$@"
 )
 
 missing=()

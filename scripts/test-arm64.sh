@@ -4,22 +4,11 @@
 # the known pixels with each, the field reading, the counter depths, the coordinates and the column copy.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/install-packages.sh
-packages=(g++-aarch64-linux-gnu qemu-user)
-missing=()
-for package in "${packages[@]}"; do
-    dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' || missing+=("$package")
-done
-if ((${#missing[@]})); then
-    sudo=""
-    [[ $(id -u) -eq 0 ]] || sudo="sudo"
-    $sudo apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
-fi
+bash scripts/install-packages.sh g++-aarch64-linux-gnu qemu-user
 
 cmake -S . -B build-arm64 -G Ninja -DCMAKE_BUILD_TYPE=Release -DKVIRLAMO_CORE_ONLY=ON \
     -DCMAKE_TOOLCHAIN_FILE=cmake/aarch64-linux-gnu.cmake >/dev/null
 cmake --build build-arm64 -j"$(nproc)"
 # The drawing frame's tests are left out: they expect a block to take a few milliseconds at most.
 ctest --test-dir build-arm64 --output-on-failure -j2 \
-    -R '^(Kernels/|KnownPixels|KernelChoice|FieldGrammar|CounterDepth|DrawingSetup|CopyColumnsToRows)\.?'
+    -R '^(Kernels/|KnownPixels\.|KernelChoice\.|FieldGrammar\.|CounterDepth\.|DrawingSetup\.|CopyColumnsToRows\.)'

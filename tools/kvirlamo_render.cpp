@@ -1,11 +1,10 @@
 // kvirlamo-render: draws one view without a window, exactly as the window would, into a PNG file.
+#include "output_file.h"
+#include "png_writer.h"
 #include "render_host.h"
 #include "render_request.h"
 
 #include "fractal/progressive_frame.h"
-
-#include <QImage>
-#include <QSaveFile>
 
 #include <cstdio>
 #include <string>
@@ -21,15 +20,13 @@ int Fail(const std::string& message)
     return kUsageError;
 }
 
-QImage ToImage(const MemoryTarget& bitmap)
+int ShowInfo(RenderInfo info)
 {
-    QImage image(int(bitmap.Width()), int(bitmap.Height()), QImage::Format_ARGB32);
-    for (uint32_t y = 0; y < bitmap.Height(); ++y) {
-        auto* line = reinterpret_cast<uint32_t*>(image.scanLine(int(y)));
-        for (uint32_t x = 0; x < bitmap.Width(); ++x)
-            line[x] = bitmap.Pixel(x, y);
-    }
-    return image;
+    if (info == RenderInfo::Help)
+        std::fputs(RenderHelp().c_str(), stdout);
+    else
+        std::puts("kvirlamo-render " KVIRLAMO_VERSION);
+    return std::fflush(stdout) == 0 ? 0 : Fail("cannot write to standard output");
 }
 
 } // namespace
@@ -39,24 +36,29 @@ int main(int argc, char** argv)
     const auto parsed = ParseRenderRequest(std::vector<std::string>(argv + 1, argv + argc));
     if (const auto* reason = std::get_if<std::string>(&parsed))
         return Fail(*reason);
+    if (const auto* info = std::get_if<RenderInfo>(&parsed))
+        return ShowInfo(*info);
     const RenderRequest& request = std::get<RenderRequest>(parsed);
-
-    // The picture goes to a temporary file that replaces the output only once it is complete.
-    QSaveFile output(QString::fromStdString(request.output));
-    if (!output.open(QIODevice::WriteOnly))
-        return Fail("cannot write '" + request.output + "': " + output.errorString().toStdString());
 
     if (request.kernel && !UseKernel(*request.kernel))
         return Fail("this processor cannot run the kernel '" + std::string(KernelName(*request.kernel)) + "'");
+
+    OutputFile output;
+    const auto cannotWrite = [&] { return Fail("cannot write " + Quoted(request.output) + ": " + output.Error()); };
+    if (!output.Open(request.output))
+        return cannotWrite();
 
     RenderHost host(request.view, request.size);
     ReadRequestFields(request);
     RunFrame(request.view, host);
     host.FinishProgress();
     if (request.reportTime)
-        std::fprintf(stderr, "drawn in %lld ms\n", static_cast<long long>(host.DrawingMilliseconds()));
+        std::fprintf(stderr, "drawn in %.1f ms\n", host.DrawingMilliseconds());
 
-    if (!ToImage(host.Bitmap()).save(&output, "PNG") || !output.commit())
-        return Fail("cannot write '" + request.output + "': " + output.errorString().toStdString());
+    const MemoryTarget& bitmap = host.Bitmap();
+    const bool written = WritePng(bitmap.Pixels().data(), bitmap.Width(), bitmap.Height(),
+                                  [&](const uint8_t* bytes, size_t size) { return output.Write(bytes, size); });
+    if (!written || !output.Commit())
+        return cannotWrite();
     return 0;
 }

@@ -1,5 +1,5 @@
 #!/bin/sh
-# Regenerates the window's stored pictures and tab icon with the project's own renderer.
+# Regenerates the window's stored pictures, its tab icon and the menus' icon with the project's own renderer.
 # Usage: tools/make_resources.sh BUILD_DIR   (a build directory holding tools/kvirlamo-render)
 set -eu
 
@@ -20,3 +20,4 @@ resources="$(cd "$(dirname "$0")/../resources" && pwd)"
 "$render" julia P=-0.8 Q=0.156 N=64 Jaddered=1 --size 600x789 -o "$resources/julia.png"
 "$render" dragon Pd=2.998122 Qd=0.003483 Daddered=26904 --size 600x600 -o "$resources/dragon.png"
 "$render" mandelbrot X0=-2 X1=1.2 Y0=-1.2 Y1=1.2 adderEd=20593 --size 64x64 -o "$resources/tab_icon.png"
+"$render" mandelbrot X0=-2 X1=1.2 Y0=-1.2 Y1=1.2 adderEd=20593 --size 256x256 -o "$resources/menu_icon_256.png"

@@ -6,14 +6,12 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <string>
 #include <unistd.h>
 
 namespace {
 
 constexpr uint32_t kOpaqueBlack = 0xFF000000;
 constexpr auto kQuietTime = std::chrono::seconds(1);
-constexpr int kBarWidth = 40;
 
 } // namespace
 
@@ -32,22 +30,17 @@ void RenderHost::PumpEvents()
     if (!showProgress_ || Clock::now() - start_ < kQuietTime)
         return;
     const uint32_t shown = std::min<uint32_t>(uint32_t(bitmap_.UnmapCount()) * kColumnsPerBlock, bitmap_.Width());
-    const int filled = int(uint64_t(shown) * kBarWidth / bitmap_.Width());
-    std::fprintf(stderr, "\r[%s%s] %3u%%", std::string(size_t(filled), '#').c_str(),
-                 std::string(size_t(kBarWidth - filled), ' ').c_str(), unsigned(uint64_t(shown) * 100 / bitmap_.Width()));
-    std::fflush(stderr);
-    progressShown_ = true;
+    progress_.Show(shown, bitmap_.Width());
 }
 
 void RenderHost::FinishProgress()
 {
-    if (progressShown_)
-        std::fprintf(stderr, "\r%*s\r", kBarWidth + 8, "");
+    progress_.Clear();
 }
 
-int64_t RenderHost::DrawingMilliseconds() const
+double RenderHost::DrawingMilliseconds() const
 {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(bitmap_.lastUnmap - bitmap_.firstMap).count();
+    return std::chrono::duration<double, std::milli>(bitmap_.lastUnmap - bitmap_.firstMap).count();
 }
 
 bool RenderHost::ClockedBitmap::Map()

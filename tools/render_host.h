@@ -4,6 +4,7 @@
 
 #include "fractal/drawing_host.h"
 #include "fractal/memory_target.h"
+#include "progress_bar.h"
 
 #include <chrono>
 #include <cstdint>
@@ -18,7 +19,7 @@ public:
 
     const MemoryTarget& Bitmap() const { return bitmap_; }
     // From the first mapping of the bitmap to its last unmapping.
-    int64_t DrawingMilliseconds() const;
+    double DrawingMilliseconds() const;
     void FinishProgress();
 
 private:
@@ -38,6 +39,6 @@ private:
     ClockedBitmap bitmap_;
     MemoryTarget unused_{1, 1};
     bool showProgress_;
-    bool progressShown_ = false;
+    ProgressBar progress_{stderr};
     Clock::time_point start_ = Clock::now();
 };

@@ -1,6 +1,7 @@
 // Reading the headless renderer's command line into a render request.
 #include "render_request.h"
 
+#include <algorithm>
 #include <charconv>
 #include <utility>
 
@@ -9,6 +10,10 @@ const char* const kRenderUsage =
     "[--kernel scalar|baseline|sse2|avx2|avx512|neon] -o FILE.png";
 
 namespace {
+
+constexpr uint32_t kLargestSide = 16384;
+constexpr size_t kLongestQuote = 64;
+constexpr size_t kQuotedEnds = 30;
 
 template <typename Fields>
 using FieldTable = std::vector<std::pair<const char*, std::string Fields::*>>;
@@ -73,7 +78,6 @@ bool SetField(RenderRequest& request, const std::string& name, const std::string
                       request.fields);
 }
 
-constexpr uint32_t kLargestSide = 16384;
 
 std::optional<uint32_t> ParseSide(std::string_view text)
 {
@@ -96,10 +100,77 @@ std::optional<PictureSize> ParseSize(const std::string& text)
     return PictureSize{*width, *height};
 }
 
+// One view's line of the help: its name, stored picture size and fields with their stored texts.
+template <typename Fields>
+std::string HelpLine(const char* name, View view)
+{
+    const PictureSize size = StoredPictureSize(view);
+    std::string line = std::string("  ") + name + " (" + std::to_string(size.width) + "x" +
+                       std::to_string(size.height) + "):";
+    const Fields stored;
+    for (const auto& [fieldName, member] : FieldNames(stored))
+        line += std::string(" ") + fieldName + "=" + stored.*member;
+    return line + "\n";
+}
+
+// Where a text may be cut without splitting a UTF-8 character: not before a continuation byte.
+size_t CharacterStart(std::string_view text, size_t at)
+{
+    while (at > 0 && at < text.size() && (uint8_t(text[at]) & 0xC0) == 0x80)
+        --at;
+    return at;
+}
+
 } // namespace
 
-std::variant<RenderRequest, std::string> ParseRenderRequest(const std::vector<std::string>& arguments)
+std::string Quoted(std::string_view text)
 {
+    std::string quoted = "'";
+    if (text.size() <= kLongestQuote) {
+        quoted += text;
+    } else {
+        quoted += text.substr(0, CharacterStart(text, kQuotedEnds));
+        quoted += "...";
+        quoted += text.substr(CharacterStart(text, text.size() - kQuotedEnds));
+    }
+    return quoted + "'";
+}
+
+std::string RenderHelp()
+{
+    return std::string(kRenderUsage) +
+           "\n\n"
+           "Draws one view of Kvirlamo without a window, exactly as the window draws it, into an 8-bit\n"
+           "RGB PNG file.\n\n"
+           "Views, their stored picture sizes and fields with the texts they keep when not given:\n" +
+           HelpLine<MandelbrotFields>("mandelbrot", View::Mandelbrot) + HelpLine<JuliaFields>("julia", View::Julia) +
+           HelpLine<DragonFields>("dragon", View::Dragon) +
+           "A field is read exactly as the window reads it; a text that is no number takes the window's\n"
+           "fallback.\n\n"
+           "Options:\n"
+           "  -o FILE        the PNG file to write; '-' for standard output. A regular file is replaced\n"
+           "                 only once the picture is complete; a device or FIFO is written into.\n"
+           "  --size WxH     the picture's size in pixels, each side from 1 to " +
+           std::to_string(kLargestSide) +
+           "\n"
+           "  --time         prints the drawing time (without the PNG's writing) on standard error\n"
+           "  --kernel NAME  forces one of the kernels scalar, baseline, sse2, avx2, avx512 (x86-64), neon\n"
+           "                 (arm64) instead of the best the processor has; every kernel draws the same\n"
+           "                 picture\n"
+           "  --help         shows this text\n"
+           "  --version      shows the version\n\n"
+           "A wrong argument or a failed write gives one line on standard error, exit status 2, and no\n"
+           "file.\n\n"
+           "Example:\n"
+           "  kvirlamo-render julia P=-0.8 Q=0.156 N=64 --size 1200x1578 -o julia.png\n";
+}
+
+std::variant<RenderRequest, RenderInfo, std::string> ParseRenderRequest(const std::vector<std::string>& arguments)
+{
+    if (std::ranges::find(arguments, "--help") != arguments.end() || std::ranges::find(arguments, "-h") != arguments.end())
+        return RenderInfo::Help;
+    if (std::ranges::find(arguments, "--version") != arguments.end())
+        return RenderInfo::Version;
     if (arguments.empty())
         return std::string("no view given; ") + kRenderUsage;
     RenderRequest request;
@@ -114,7 +185,7 @@ std::variant<RenderRequest, std::string> ParseRenderRequest(const std::vector<st
         request.view = View::Dragon;
         request.fields = DragonFields{};
     } else {
-        return "unknown view '" + view + "': choose mandelbrot, julia or dragon";
+        return "unknown view " + Quoted(view) + ": choose mandelbrot, julia or dragon";
     }
     request.size = StoredPictureSize(request.view);
 
@@ -130,11 +201,11 @@ std::variant<RenderRequest, std::string> ParseRenderRequest(const std::vector<st
             } else if (argument == "--kernel") {
                 request.kernel = KernelNamed(value);
                 if (!request.kernel)
-                    return "unknown kernel '" + value + "': choose scalar, baseline, avx2 or avx512";
+                    return "unknown kernel " + Quoted(value) + ": choose scalar, baseline, sse2, avx2, avx512 or neon";
             } else if (const auto size = ParseSize(value)) {
                 request.size = *size;
             } else {
-                return "size '" + value + "' is not WIDTHxHEIGHT with sides from 1 to " +
+                return "size " + Quoted(value) + " is not WIDTHxHEIGHT with sides from 1 to " +
                        std::to_string(kLargestSide);
             }
         } else if (argument == "--time") {
@@ -142,9 +213,9 @@ std::variant<RenderRequest, std::string> ParseRenderRequest(const std::vector<st
         } else if (const size_t equals = argument.find('='); equals != std::string::npos && argument[0] != '-') {
             const std::string name = argument.substr(0, equals);
             if (!SetField(request, name, argument.substr(equals + 1)))
-                return "the " + view + " view has no field '" + name + "'";
+                return "the " + view + " view has no field " + Quoted(name);
         } else {
-            return "unknown argument '" + argument + "'; " + kRenderUsage;
+            return "unknown argument " + Quoted(argument) + "; " + kRenderUsage;
         }
     }
     if (request.output.empty())

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -20,8 +21,17 @@ struct RenderRequest {
     std::optional<Kernel> kernel; // none: the best the processor offers
 };
 
-// The request, or the one-line reason why the arguments do not make one.
-std::variant<RenderRequest, std::string> ParseRenderRequest(const std::vector<std::string>& arguments);
+// What the command line asks for instead of a picture.
+enum class RenderInfo { Help, Version };
+
+// The request, what is asked for instead, or the one-line reason why the arguments make neither.
+std::variant<RenderRequest, RenderInfo, std::string> ParseRenderRequest(const std::vector<std::string>& arguments);
+
+// The text that --help shows: usage, views, fields, options and an example.
+std::string RenderHelp();
+
+// A text quoted in an error line: whole when short, a long one cut to its two ends.
+std::string Quoted(std::string_view text);
 
 // Reads the request's fields into DrawParams, exactly as the window's button does.
 void ReadRequestFields(const RenderRequest& request);

@@ -45,7 +45,7 @@ struct Avx2Lanes {
 
 } // namespace
 
-RunOutcome Avx2KernelRun(const PixelJob& job, uint32_t begin, uint32_t end, const CancelToken& cancel)
+RunOutcome Avx2KernelRun(const PixelJob& job, PixelRuns& runs, const CancelToken& cancel)
 {
-    return RunLaneKernel<Avx2Lanes, 4>(job, begin, end, cancel);
+    return RunLaneKernel<Avx2Lanes, 4>(job, runs, cancel);
 }

@@ -38,7 +38,7 @@ struct Avx512Lanes {
 
 } // namespace
 
-RunOutcome Avx512KernelRun(const PixelJob& job, uint32_t begin, uint32_t end, const CancelToken& cancel)
+RunOutcome Avx512KernelRun(const PixelJob& job, PixelRuns& runs, const CancelToken& cancel)
 {
-    return RunLaneKernel<Avx512Lanes, 4>(job, begin, end, cancel);
+    return RunLaneKernel<Avx512Lanes, 4>(job, runs, cancel);
 }

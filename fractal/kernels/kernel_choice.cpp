@@ -95,21 +95,21 @@ bool UseKernel(Kernel kernel)
     return true;
 }
 
-RunOutcome ComputeRun(Kernel kernel, const PixelJob& job, uint32_t begin, uint32_t end, const CancelToken& cancel)
+RunOutcome ComputeRuns(Kernel kernel, const PixelJob& job, PixelRuns& runs, const CancelToken& cancel)
 {
     switch (kernel) {
 #if defined(__x86_64__)
     case Kernel::Sse2:
-        return Sse2KernelRun(job, begin, end, cancel);
+        return Sse2KernelRun(job, runs, cancel);
     case Kernel::Avx2:
-        return Avx2KernelRun(job, begin, end, cancel);
+        return Avx2KernelRun(job, runs, cancel);
     case Kernel::Avx512:
-        return Avx512KernelRun(job, begin, end, cancel);
+        return Avx512KernelRun(job, runs, cancel);
 #elif defined(__aarch64__)
     case Kernel::Neon:
-        return NeonKernelRun(job, begin, end, cancel);
+        return NeonKernelRun(job, runs, cancel);
 #endif
     default:
-        return ScalarKernelRun(job, begin, end, cancel);
+        return ScalarKernelRun(job, runs, cancel);
     }
 }

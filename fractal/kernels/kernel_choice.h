@@ -34,5 +34,6 @@ Kernel BestKernel();
 Kernel ActiveKernel();
 bool UseKernel(Kernel kernel);
 
-// Computes pixels [begin, end) of the job with the kernel, looking at `cancel` every few dozen steps.
-RunOutcome ComputeRun(Kernel kernel, const PixelJob& job, uint32_t begin, uint32_t end, const CancelToken& cancel);
+// Computes the runs of the job's pixels that `runs` hands out with the kernel, looking at `cancel`
+// every few dozen steps.
+RunOutcome ComputeRuns(Kernel kernel, const PixelJob& job, PixelRuns& runs, const CancelToken& cancel);

@@ -4,11 +4,11 @@
 
 #include "fractal/kernels/pixel_job.h"
 
-RunOutcome ScalarKernelRun(const PixelJob& job, uint32_t begin, uint32_t end, const CancelToken& cancel);
+RunOutcome ScalarKernelRun(const PixelJob& job, PixelRuns& runs, const CancelToken& cancel);
 #if defined(__x86_64__)
-RunOutcome Sse2KernelRun(const PixelJob& job, uint32_t begin, uint32_t end, const CancelToken& cancel);
-RunOutcome Avx2KernelRun(const PixelJob& job, uint32_t begin, uint32_t end, const CancelToken& cancel);
-RunOutcome Avx512KernelRun(const PixelJob& job, uint32_t begin, uint32_t end, const CancelToken& cancel);
+RunOutcome Sse2KernelRun(const PixelJob& job, PixelRuns& runs, const CancelToken& cancel);
+RunOutcome Avx2KernelRun(const PixelJob& job, PixelRuns& runs, const CancelToken& cancel);
+RunOutcome Avx512KernelRun(const PixelJob& job, PixelRuns& runs, const CancelToken& cancel);
 #elif defined(__aarch64__)
-RunOutcome NeonKernelRun(const PixelJob& job, uint32_t begin, uint32_t end, const CancelToken& cancel);
+RunOutcome NeonKernelRun(const PixelJob& job, PixelRuns& runs, const CancelToken& cancel);
 #endif

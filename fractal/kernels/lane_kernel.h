@@ -11,14 +11,14 @@
 #include "fractal/kernels/rule_steps.h"
 #include "fractal/pixel_colors.h"
 
+#include <algorithm>
 #include <cstdint>
 
 template <class Lanes, View view, int kVectors>
 class LaneKernel {
 public:
-    LaneKernel(const PixelJob& job, uint32_t begin, uint32_t end, const CancelToken& cancel)
-        : job_(job), cancel_(cancel), next_(begin), end_(end), column_(job.firstColumn + begin / job.height),
-          row_(begin % job.height)
+    LaneKernel(const PixelJob& job, PixelRuns& runs, const CancelToken& cancel)
+        : job_(job), runs_(runs), cancel_(cancel)
     {
     }
 
@@ -262,7 +262,7 @@ private:
         return lanes.GoingBits();
     }
 
-    bool PixelsLeftToStart() const { return pendingNext_ < pendingCount_ || next_ < end_; }
+    bool PixelsLeftToStart() const { return pendingNext_ < pendingCount_ || !runsExhausted_; }
 
     // Once no pixel is left to start, the lanes still busy are moved into the first vectors, and
     // only those are stepped: a last deep pixel then runs at the speed of one vector.
@@ -370,12 +370,23 @@ private:
         saveInterval_[lane] = 1;
     }
 
+    bool NextRun()
+    {
+        if (runsExhausted_ || !runs_.Next(next_, end_)) {
+            runsExhausted_ = true;
+            return false;
+        }
+        column_ = job_.firstColumn + next_ / job_.height;
+        row_ = next_ % job_.height;
+        return true;
+    }
+
     // Runs the short pass over the next pixels until some are left going; false when no pixel is left.
     bool FillPending()
     {
         pendingNext_ = pendingCount_ = 0;
         while (pendingCount_ == 0) {
-            if (next_ == end_)
+            if (next_ == end_ && !NextRun())
                 return false;
             ShortPass();
         }
@@ -403,8 +414,18 @@ private:
                 else
                     pending_.Empty(i);
         }
-        const uint64_t stillGoing = inColumn ? StepSideBySide(Vectors<kVectors>(job_.columnX[column], job_.rowY + row, job_))
-                                             : StepSideBySide(Vectors<kVectors>(pending_, job_));
+        bool allEscaped = false;
+        const uint64_t stillGoing =
+            inColumn ? StepSideBySide(Vectors<kVectors>(job_.columnX[column], job_.rowY + row, job_), allEscaped)
+                     : StepSideBySide(Vectors<kVectors>(pending_, job_), allEscaped);
+        if (allEscaped) {
+            const uint32_t escaped = ColorAfter(0, 0.0);
+            if (count == kLanes) // mostly: a length the compiler knows, stored a vector at a time
+                std::fill_n(job_.colors + first, kLanes, escaped);
+            else
+                std::fill_n(job_.colors + first, count, escaped);
+            return;
+        }
         for (int i = 0; i < count; ++i)
             if ((stillGoing >> i & 1) == 0)
                 job_.colors[first + uint32_t(i)] = ColorAfter(pending_.steps[i], pending_.sumsq[i]);
@@ -417,8 +438,10 @@ private:
     }
 
     // Steps the group every step of the short pass, or until all its lanes have ended; stores their
-    // state in the queue and returns the lanes still going.
-    [[gnu::always_inline]] uint64_t StepSideBySide(Vectors<kVectors> lanes)
+    // state in the queue and returns the lanes still going. In the Julia views, whose colours tell
+    // only whether a pixel escaped, a group whose lanes have all escaped stores nothing and says so:
+    // its pixels all take the escaped colour.
+    [[gnu::always_inline]] uint64_t StepSideBySide(Vectors<kVectors> lanes, bool& allEscaped)
     {
         const Real four = Lanes::Broadcast(4.0);
         const Count depth = Lanes::BroadcastCount(job_.depth);
@@ -428,7 +451,6 @@ private:
         while (taken < passSteps) {
             const uint64_t steps = Min(kStepsBetweenLooks, passSteps - taken);
             for (uint64_t i = 0; i < steps; ++i) {
-                // The Julia colours tell only whether a pixel escaped, not when.
                 if constexpr (view == View::Mandelbrot)
                     lanes.template Step<false>(four, depth);
                 else
@@ -438,8 +460,12 @@ private:
             if (lanes.GoingBits() == 0)
                 break;
         }
-        if constexpr (view != View::Mandelbrot)
+        if constexpr (view != View::Mandelbrot) {
+            allEscaped = lanes.GoingBits() == 0;
+            if (allEscaped)
+                return 0;
             lanes.CountGoing(Lanes::BroadcastCount(taken));
+        }
         lanes.Store(pending_);
         return lanes.StillGoingBits(four, depth);
     }
@@ -475,13 +501,15 @@ private:
     }
 
     const PixelJob& job_;
+    PixelRuns& runs_;
     const CancelToken& cancel_;
     uint64_t cycledPixels_ = 0;
     // The run's next pixel to start, its column and row, and the run's end.
-    uint32_t next_;
-    const uint32_t end_;
-    uint32_t column_;
-    uint32_t row_;
+    uint32_t next_ = 0;
+    uint32_t end_ = 0;
+    uint32_t column_ = 0;
+    uint32_t row_ = 0;
+    bool runsExhausted_ = false; // the runs handed out no more pixels
     uint64_t chunkLength_ = 8;
     uint64_t clock_ = 0;          // steps taken by the vectors, shared by all lanes
     uint64_t busy_ = 0;           // bit per lane that holds a pixel
@@ -500,17 +528,17 @@ private:
     uint64_t saveInterval_[kLanes] = {}; // checkpoints from that save to the one after
 };
 
-// Computes pixels [begin, end) of the job with the kernel of its view.
+// Computes the runs of the job's pixels with the kernel of its view.
 template <class Lanes, int kVectors>
-RunOutcome RunLaneKernel(const PixelJob& job, uint32_t begin, uint32_t end, const CancelToken& cancel)
+RunOutcome RunLaneKernel(const PixelJob& job, PixelRuns& runs, const CancelToken& cancel)
 {
     switch (job.view) {
     case View::Mandelbrot:
         break;
     case View::Julia:
-        return LaneKernel<Lanes, View::Julia, kVectors>(job, begin, end, cancel).Run();
+        return LaneKernel<Lanes, View::Julia, kVectors>(job, runs, cancel).Run();
     case View::Dragon:
-        return LaneKernel<Lanes, View::Dragon, kVectors>(job, begin, end, cancel).Run();
+        return LaneKernel<Lanes, View::Dragon, kVectors>(job, runs, cancel).Run();
     }
-    return LaneKernel<Lanes, View::Mandelbrot, kVectors>(job, begin, end, cancel).Run();
+    return LaneKernel<Lanes, View::Mandelbrot, kVectors>(job, runs, cancel).Run();
 }

@@ -41,7 +41,7 @@ struct NeonLanes {
 
 } // namespace
 
-RunOutcome NeonKernelRun(const PixelJob& job, uint32_t begin, uint32_t end, const CancelToken& cancel)
+RunOutcome NeonKernelRun(const PixelJob& job, PixelRuns& runs, const CancelToken& cancel)
 {
-    return RunLaneKernel<NeonLanes, 4>(job, begin, end, cancel);
+    return RunLaneKernel<NeonLanes, 4>(job, runs, cancel);
 }

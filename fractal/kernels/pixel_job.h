@@ -1,5 +1,5 @@
-// What a fast kernel is given: the pixels of a drawing's columns, where their colours go, and the
-// cancel token it looks at.
+// What a fast kernel is given: the pixels of a drawing's columns, the runs of them it computes, where
+// their colours go, and the cancel token it looks at.
 #pragma once
 
 #include "fractal/views.h"
@@ -21,6 +21,17 @@ struct PixelJob {
     uint32_t firstColumn = 0;
     uint32_t height = 0;
     uint32_t* colors = nullptr; // colour value of pixel i at colors[i]
+};
+
+// Hands a kernel the pixels it computes, a run at a time: the kernel asks for the next run while the
+// pixels of the last one are still in its lanes, so that its lanes stay full.
+class PixelRuns {
+public:
+    // The next run [begin, end) of pixel indices; false when none is left for this kernel.
+    virtual bool Next(uint32_t& begin, uint32_t& end) = 0;
+
+protected:
+    ~PixelRuns() = default;
 };
 
 // Set by another thread to make a kernel return as soon as it can.

@@ -37,7 +37,7 @@ struct ScalarLanes {
 
 } // namespace
 
-RunOutcome ScalarKernelRun(const PixelJob& job, uint32_t begin, uint32_t end, const CancelToken& cancel)
+RunOutcome ScalarKernelRun(const PixelJob& job, PixelRuns& runs, const CancelToken& cancel)
 {
-    return RunLaneKernel<ScalarLanes, 4>(job, begin, end, cancel);
+    return RunLaneKernel<ScalarLanes, 4>(job, runs, cancel);
 }

@@ -50,7 +50,7 @@ struct Sse2Lanes {
 
 } // namespace
 
-RunOutcome Sse2KernelRun(const PixelJob& job, uint32_t begin, uint32_t end, const CancelToken& cancel)
+RunOutcome Sse2KernelRun(const PixelJob& job, PixelRuns& runs, const CancelToken& cancel)
 {
-    return RunLaneKernel<Sse2Lanes, 4>(job, begin, end, cancel);
+    return RunLaneKernel<Sse2Lanes, 4>(job, runs, cancel);
 }

@@ -21,16 +21,18 @@ void ExpectReferenceBlock(const DrawingSetup& setup, uint32_t firstColumn, uint3
                 << "pixel (" << firstColumn + x << ", " << y << ")";
 }
 
-// The engine computes the block after the one asked for ahead of time; a block asked for out of
-// turn, or of another size, must still get its own colours.
+// The engine computes a few blocks after the one asked for ahead of time; a block asked for out of
+// turn must still get its own colours, the narrower last one included.
 TEST(DrawingEngine, GivesEachBlockItsColoursInWhateverOrderTheyAreAskedFor)
 {
-    DrawingEngine engine(PrepareDrawing(View::Mandelbrot, kQuickMandelbrot, 200, 30));
+    DrawingEngine engine(PrepareDrawing(View::Mandelbrot, kQuickMandelbrot, 413, 30), 40);
+    ASSERT_EQ(engine.BlockCount(), 11u);
+    EXPECT_EQ(engine.ColumnCount(10), 13u);
     const auto noEvents = [] { return false; };
-    const std::pair<uint32_t, uint32_t> blocks[] = {{0, 40}, {80, 40}, {40, 40}, {120, 13}, {133, 40}, {0, 200}};
-    for (const auto& [first, count] : blocks) {
-        SCOPED_TRACE(first);
-        ExpectReferenceBlock(engine.Setup(), first, count, engine.ComputeBlock(first, count, noEvents));
+    for (const uint32_t block : {0u, 2u, 1u, 10u, 3u, 9u, 0u, 5u}) {
+        SCOPED_TRACE(block);
+        ExpectReferenceBlock(engine.Setup(), engine.FirstColumn(block), engine.ColumnCount(block),
+                             engine.ComputeBlock(block, noEvents));
     }
 }
 
@@ -41,14 +43,14 @@ TEST(DrawingEngine, DropsABlockWhosePixelsWouldTakeHours)
     const DrawParameters params{-0.05, 0.05, -0.05, 0.05, -0.390540870218399, -0.586787907346969, 16777215, 0};
     int pumps = 0;
     {
-        DrawingEngine engine(PrepareDrawing(View::Julia, params, 40, 40));
+        DrawingEngine engine(PrepareDrawing(View::Julia, params, 80, 40), 40);
         ASSERT_EQ(engine.Setup().depth, kDepthCap);
-        EXPECT_EQ(engine.ComputeBlock(0, 40, [&] { return ++pumps == 2; }), nullptr);
+        EXPECT_EQ(engine.ComputeBlock(0, [&] { return ++pumps == 2; }), nullptr);
     }
     EXPECT_EQ(pumps, 2);
     // The workers are free again for the next drawing.
-    DrawingEngine next(PrepareDrawing(View::Mandelbrot, kQuickMandelbrot, 40, 30));
-    ExpectReferenceBlock(next.Setup(), 0, 40, next.ComputeBlock(0, 40, [] { return false; }));
+    DrawingEngine next(PrepareDrawing(View::Mandelbrot, kQuickMandelbrot, 40, 30), 40);
+    ExpectReferenceBlock(next.Setup(), 0, 40, next.ComputeBlock(0, [] { return false; }));
 }
 
 } // namespace

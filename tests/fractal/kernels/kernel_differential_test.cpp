@@ -36,14 +36,37 @@ std::string Describe(const ParameterSet& set)
     return text.str();
 }
 
+// Hands out every pixel of a picture in runs of one length, so that lanes start out of step. Every
+// fifth time it hands out nothing, as a block's runs do while a block of higher rank has pixels to
+// hand out: the kernel then ends the pixels in its lanes and returns, and is called again.
+class WholePicture final : public PixelRuns {
+public:
+    WholePicture(uint32_t pixels, uint32_t runLength) : pixels_(pixels), runLength_(runLength) {}
+
+    bool Next(uint32_t& begin, uint32_t& end) override
+    {
+        if (next_ >= pixels_ || ++requests_ % 5 == 0)
+            return false;
+        begin = next_;
+        end = next_ = std::min(pixels_, next_ + runLength_);
+        return true;
+    }
+    bool PixelsLeft() const { return next_ < pixels_; }
+
+private:
+    const uint32_t pixels_;
+    const uint32_t runLength_;
+    uint32_t next_ = 0;
+    int requests_ = 0;
+};
+
 // The colours of the whole picture, column by column, and how many pixels were found to repeat.
 struct KernelPicture {
     std::vector<uint32_t> colors;
     uint64_t cycledPixels = 0;
 };
 
-// Runs of odd lengths, computed one after another: short ones make groups of pixels across columns,
-// long ones groups within a column.
+// Short runs make groups of pixels across columns; long ones, groups within a column.
 constexpr uint32_t kShortRun = 7;
 constexpr uint32_t kLongRun = 97;
 
@@ -53,9 +76,9 @@ KernelPicture ComputeWithKernel(Kernel kernel, const DrawingSetup& setup, uint32
     picture.colors.assign(size_t(setup.width) * setup.height, 0xDEADBEEF);
     const PixelJob job = PixelJobOf(setup, 0, picture.colors.data());
     const CancelToken notCancelled{false};
-    const uint32_t pixels = uint32_t(picture.colors.size());
-    for (uint32_t begin = 0; begin < pixels; begin += runLength) {
-        const RunOutcome outcome = ComputeRun(kernel, job, begin, std::min(pixels, begin + runLength), notCancelled);
+    WholePicture runs(uint32_t(picture.colors.size()), runLength);
+    while (runs.PixelsLeft()) {
+        const RunOutcome outcome = ComputeRuns(kernel, job, runs, notCancelled);
         EXPECT_TRUE(outcome.completed);
         picture.cycledPixels += outcome.cycledPixels;
     }
@@ -267,13 +290,12 @@ TEST_P(EachKernel, GivesTheReferenceColoursThroughTheWorkersBlockByBlock)
     ASSERT_TRUE(UseKernel(GetParam()));
     for (size_t i = 0; i < AllSets().size(); i += 5) {
         const ParameterSet& set = AllSets()[i];
-        DrawingEngine engine(PrepareDrawing(set.view, set.params, set.width, set.height));
+        DrawingEngine engine(PrepareDrawing(set.view, set.params, set.width, set.height), 4);
         std::vector<uint32_t> picture;
-        for (uint32_t first = 0; first < set.width; first += 4) {
-            const uint32_t columns = std::min(4u, set.width - first);
-            const uint32_t* block = engine.ComputeBlock(first, columns, [] { return false; });
-            ASSERT_NE(block, nullptr);
-            picture.insert(picture.end(), block, block + size_t(columns) * set.height);
+        for (uint32_t block = 0; block < engine.BlockCount(); ++block) {
+            const uint32_t* colors = engine.ComputeBlock(block, [] { return false; });
+            ASSERT_NE(colors, nullptr);
+            picture.insert(picture.end(), colors, colors + size_t(engine.ColumnCount(block)) * set.height);
         }
         ExpectSamePicture(ReferenceOf(AllSets(), i), picture, set);
     }

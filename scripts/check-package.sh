@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# Builds the Debian package and checks it: the menu entry and the AppStream description validate,
+# lintian finds no error, the package holds every installed file, and the renderer taken out of it
+# draws the same picture as the build tree's.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/install-packages.sh desktop-file-utils appstream lintian
+bash scripts/package.sh >/dev/null
+deb=$(ls build/package/kvirlamo_*.deb)
+
+desktop-file-validate resources/kvirlamo.desktop
+appstreamcli validate --no-net resources/se.kvirlamo.Kvirlamo.metainfo.xml
+lintian --fail-on error "$deb" 2>/dev/null
+
+contents=$(dpkg-deb -c "$deb" | awk '{ print $NF }')
+for file in usr/bin/kvirlamo usr/bin/kvirlamo-render \
+    usr/share/applications/kvirlamo.desktop usr/share/metainfo/se.kvirlamo.Kvirlamo.metainfo.xml \
+    usr/share/icons/hicolor/64x64/apps/kvirlamo.png usr/share/icons/hicolor/256x256/apps/kvirlamo.png \
+    usr/share/man/man1/kvirlamo.1.gz usr/share/man/man1/kvirlamo-render.1.gz \
+    usr/share/doc/kvirlamo/copyright usr/share/doc/kvirlamo/changelog.gz; do
+    if ! grep -qx "\./$file" <<<"$contents"; then
+        echo "check-package: $deb lacks $file" >&2
+        exit 1
+    fi
+done
+
+unpacked=$(mktemp -d)
+trap 'rm -rf "$unpacked"' EXIT
+dpkg-deb -x "$deb" "$unpacked"
+picture=(julia P=-0.8 Q=0.156 N=64 Jaddered=1 --size 300x394)
+"$unpacked/usr/bin/kvirlamo-render" "${picture[@]}" -o "$unpacked/packaged.png"
+build/tools/kvirlamo-render "${picture[@]}" -o "$unpacked/built.png"
+if ! cmp -s "$unpacked/packaged.png" "$unpacked/built.png"; then
+    echo "check-package: the packaged renderer draws another picture than build/tools/kvirlamo-render" >&2
+    exit 1
+fi
+echo "check-package: $deb passes desktop-file-validate, appstreamcli and lintian, holds every file, and its renderer draws the build tree's picture"
