@@ -1,16 +1,15 @@
-// Known pixel values of each view, drawn with each kernel from field texts through the whole frame into memory.
+// Known pixel values of each view and kernel, drawn from field texts through the whole frame into memory.
 #include "test_host.h"
+#include "tests/fractal/kernels/each_kernel.h"
 
 #include "fractal/draw_params.h"
 #include "fractal/field_texts.h"
-#include "fractal/kernels/kernel_choice.h"
 #include "fractal/progressive_frame.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <optional>
-#include <string>
 #include <vector>
 
 namespace {
@@ -84,15 +83,7 @@ std::vector<KnownPicture> KnownPictures()
     };
 }
 
-class KnownPixelsWithEachKernel : public testing::TestWithParam<Kernel> {
-protected:
-    void SetUp() override
-    {
-        if (!UseKernel(GetParam()))
-            GTEST_SKIP() << "this processor lacks the instructions of kernel " << KernelName(GetParam());
-    }
-    void TearDown() override { UseKernel(BestKernel()); }
-};
+class KnownPixelsWithEachKernel : public WithEachKernel {};
 
 TEST_P(KnownPixelsWithEachKernel, EachViewDrawsItsKnownValues)
 {
@@ -110,8 +101,7 @@ TEST_P(KnownPixelsWithEachKernel, EachViewDrawsItsKnownValues)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Kernels, KnownPixelsWithEachKernel, testing::ValuesIn(kAllKernels),
-                         [](const testing::TestParamInfo<Kernel>& info) { return std::string(KernelName(info.param)); });
+INSTANTIATE_TEST_SUITE_P(Kernels, KnownPixelsWithEachKernel, testing::ValuesIn(kAllKernels), KernelTestName);
 
 TEST(KnownPixels, UnreadableFieldsTakeTheirFallbacks)
 {

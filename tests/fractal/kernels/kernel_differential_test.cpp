@@ -4,6 +4,7 @@
 #include "fractal/drawing_engine.h"
 #include "fractal/drawing_setup.h"
 #include "fractal/kernels/kernel_choice.h"
+#include "tests/fractal/kernels/each_kernel.h"
 
 #include <gtest/gtest.h>
 
@@ -265,15 +266,7 @@ const std::vector<uint32_t>& ReferenceOf(const std::vector<ParameterSet>& sets, 
     return picture->second;
 }
 
-class EachKernel : public testing::TestWithParam<Kernel> {
-protected:
-    void SetUp() override
-    {
-        if (!KernelSupported(GetParam()))
-            GTEST_SKIP() << "this processor lacks the instructions of kernel " << KernelName(GetParam());
-    }
-    void TearDown() override { UseKernel(BestKernel()); }
-};
+class EachKernel : public WithEachKernel {};
 
 TEST_P(EachKernel, GivesTheReferenceColoursForEveryParameterSet)
 {
@@ -331,8 +324,7 @@ TEST_P(EachKernel, JumpsRepeatingPointsToTheColourOfTheirDepth)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Kernels, EachKernel, testing::ValuesIn(kAllKernels),
-                         [](const testing::TestParamInfo<Kernel>& info) { return std::string(KernelName(info.param)); });
+INSTANTIATE_TEST_SUITE_P(Kernels, EachKernel, testing::ValuesIn(kAllKernels), KernelTestName);
 
 TEST(KernelChoice, NamesEachKernelAndReadsTheNameBack)
 {

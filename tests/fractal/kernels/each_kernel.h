@@ -1,0 +1,25 @@
+// Tests run once with each kernel: drawings use that kernel meanwhile, and a kernel this processor
+// lacks is skipped.
+#pragma once
+
+#include "fractal/kernels/kernel_choice.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+class WithEachKernel : public testing::TestWithParam<Kernel> {
+protected:
+    void SetUp() override
+    {
+        if (!UseKernel(GetParam()))
+            GTEST_SKIP() << "this processor lacks the instructions of kernel " << KernelName(GetParam());
+    }
+    void TearDown() override { UseKernel(BestKernel()); }
+};
+
+// Names each instance of a test after its kernel.
+inline std::string KernelTestName(const testing::TestParamInfo<Kernel>& info)
+{
+    return std::string(KernelName(info.param));
+}
