@@ -85,15 +85,12 @@ DrawingEngine::Slot& DrawingEngine::SlotOf(uint32_t block, int rank)
 {
     Slot& slot = slots_[block % slots_.size()];
     if (slot.queued && slot.index == block) {
-        if (slot.rank != rank)
-            pool_.SetRank(slot.block, rank);
-        slot.rank = rank;
+        pool_.SetRank(slot.block, rank);
         return slot;
     }
     Drop(slot);
     const uint32_t columns = ColumnCount(block);
     slot.index = block;
-    slot.rank = rank;
     slot.colors.resize(size_t(columns) * setup_.height);
     slot.block = PoolBlock{PixelJobOf(setup_, FirstColumn(block), slot.colors.data()), &cancel_,
                            columns * setup_.height, rank};

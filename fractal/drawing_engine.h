@@ -44,7 +44,6 @@ private:
         PoolBlock block;
         std::vector<uint32_t> colors;
         uint32_t index = 0;
-        int rank = 0;
         bool queued = false;
     };
 

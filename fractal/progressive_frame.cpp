@@ -5,8 +5,6 @@
 #include "drawing_engine.h"
 #include "drawing_setup.h"
 
-#include <algorithm>
-
 void RunFrame(View view, DrawingHost& host)
 {
     PixelTarget& bitmap = host.ViewBitmap(view);
@@ -29,14 +27,14 @@ void RunFrame(View view, DrawingHost& host)
         mapped = bitmap.Map();
         return !mapped || StopRequested;
     };
-    uint32_t finished = 0;
     for (uint32_t block = 0;; ++block) {
-        const uint32_t columns = engine.ColumnCount(block);
         const uint32_t* colors = engine.ComputeBlock(block, showAndPump);
         if (colors == nullptr)
             break;
-        bitmap.SetColumns(finished, columns, colors);
-        finished += columns;
+        const uint32_t first = engine.FirstColumn(block);
+        const uint32_t columns = engine.ColumnCount(block);
+        bitmap.SetColumns(first, columns, colors);
+        const uint32_t finished = first + columns;
         if (finished % kColumnsPerBlock == 0 && showAndPump())
             break;
         if (finished == width)

@@ -91,7 +91,7 @@ PoolBlock* WorkerPool::BlockWithWork() const
 {
     PoolBlock* found = nullptr;
     for (PoolBlock* block : queue_)
-        if (block->nextPixel < block->pixelCount && (found == nullptr || block->rank > found->rank))
+        if (block->HasPixelsToHandOut() && (found == nullptr || block->rank > found->rank))
             found = block;
     return found;
 }
@@ -100,11 +100,11 @@ bool WorkerPool::ClaimRun(PoolBlock& block, uint32_t& begin, uint32_t& end)
 {
     std::lock_guard lock(mutex_);
     for (const PoolBlock* other : queue_)
-        if (other->rank > block.rank && other->nextPixel < other->pixelCount)
+        if (other->rank > block.rank && other->HasPixelsToHandOut())
             return false;
-    const uint32_t left = block.pixelCount - block.nextPixel;
-    if (left == 0)
+    if (!block.HasPixelsToHandOut())
         return false;
+    const uint32_t left = block.pixelCount - block.nextPixel;
     const uint32_t run = std::min(left, std::clamp(left / (2 * workerCount_), kShortestRun, kLongestRun));
     begin = block.nextPixel;
     end = block.nextPixel += run;

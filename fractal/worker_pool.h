@@ -20,7 +20,8 @@ struct PoolBlock {
     uint32_t nextPixel = 0;
     int workersInside = 0;
 
-    bool Complete() const { return nextPixel == pixelCount && workersInside == 0; }
+    bool HasPixelsToHandOut() const { return nextPixel < pixelCount; }
+    bool Complete() const { return !HasPixelsToHandOut() && workersInside == 0; }
 };
 
 class WorkerPool {
