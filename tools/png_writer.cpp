@@ -14,7 +14,9 @@
 #include <cerrno>
 #include <condition_variable>
 #include <mutex>
+#include <initializer_list>
 #include <optional>
+#include <span>
 #include <string_view>
 #include <thread>
 #include <vector>
@@ -37,16 +39,28 @@ void AppendBigEndian(std::vector<uint8_t>& bytes, uint32_t value)
         bytes.push_back(uint8_t(value >> shift));
 }
 
-bool WriteChunk(const ByteSink& sink, std::string_view type, const std::vector<uint8_t>& data)
+// Writes a chunk whose data is the parts one after another, each straight from where it lies.
+bool WriteChunk(const ByteSink& sink, std::string_view type, std::initializer_list<std::span<const uint8_t>> parts)
 {
-    std::vector<uint8_t> chunk;
-    chunk.reserve(data.size() + 12);
-    AppendBigEndian(chunk, uint32_t(data.size()));
-    chunk.insert(chunk.end(), type.begin(), type.end());
-    chunk.insert(chunk.end(), data.begin(), data.end());
-    const uint32_t crc = uint32_t(crc32(0, chunk.data() + 4, uInt(chunk.size() - 4)));
-    AppendBigEndian(chunk, crc);
-    return sink(chunk.data(), chunk.size());
+    size_t length = 0;
+    for (const std::span<const uint8_t> part : parts)
+        length += part.size();
+    std::vector<uint8_t> lengthAndType;
+    AppendBigEndian(lengthAndType, uint32_t(length));
+    lengthAndType.insert(lengthAndType.end(), type.begin(), type.end());
+    uLong crc = crc32(0, lengthAndType.data() + 4, uInt(type.size()));
+    for (const std::span<const uint8_t> part : parts)
+        if (!part.empty()) // crc32 of a null buffer is the starting value, not the running one
+            crc = crc32(crc, part.data(), uInt(part.size()));
+    std::vector<uint8_t> crcBytes;
+    AppendBigEndian(crcBytes, uint32_t(crc));
+
+    if (!sink(lengthAndType.data(), lengthAndType.size()))
+        return false;
+    for (const std::span<const uint8_t> part : parts)
+        if (!part.empty() && !sink(part.data(), part.size()))
+            return false;
+    return sink(crcBytes.data(), crcBytes.size());
 }
 
 struct Piece {
@@ -204,13 +218,11 @@ bool WriteImageData(const PieceCompressor& compressor, const ByteSink& sink)
             return false;
         }
         adler = adler32_combine(adler, piece->adler, z_off_t(piece->rawBytes));
-        std::vector<uint8_t> data;
-        if (index == 0)
-            data.assign(kZlibHeader.begin(), kZlibHeader.end());
-        data.insert(data.end(), piece->deflated.begin(), piece->deflated.end());
+        std::vector<uint8_t> adlerBytes;
         if (index + 1 == count)
-            AppendBigEndian(data, uint32_t(adler));
-        if (!WriteChunk(sink, "IDAT", data)) {
+            AppendBigEndian(adlerBytes, uint32_t(adler));
+        const std::span<const uint8_t> zlibHeader = index == 0 ? std::span(kZlibHeader) : std::span<const uint8_t>();
+        if (!WriteChunk(sink, "IDAT", {zlibHeader, piece->deflated, adlerBytes})) {
             queue.Stop();
             return false;
         }
@@ -226,6 +238,6 @@ bool WritePng(const uint32_t* pixels, uint32_t width, uint32_t height, const Byt
     AppendBigEndian(header, width);
     AppendBigEndian(header, height);
     header.insert(header.end(), kRgb8Format.begin(), kRgb8Format.end());
-    return sink(kPngSignature.data(), kPngSignature.size()) && WriteChunk(sink, "IHDR", header) &&
+    return sink(kPngSignature.data(), kPngSignature.size()) && WriteChunk(sink, "IHDR", {header}) &&
            WriteImageData(PieceCompressor(pixels, width, height), sink) && WriteChunk(sink, "IEND", {});
 }
