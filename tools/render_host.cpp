@@ -2,9 +2,6 @@
 // progress bar on a terminal.
 #include "render_host.h"
 
-#include "fractal/progressive_frame.h"
-
-#include <algorithm>
 #include <cstdio>
 #include <unistd.h>
 
@@ -29,8 +26,7 @@ void RenderHost::PumpEvents()
 {
     if (!showProgress_ || Clock::now() - start_ < kQuietTime)
         return;
-    const uint32_t shown = std::min<uint32_t>(uint32_t(bitmap_.UnmapCount()) * kColumnsPerBlock, bitmap_.Width());
-    progress_.Show(shown, bitmap_.Width());
+    progress_.Show(DrawnColumns(), bitmap_.Width());
 }
 
 void RenderHost::FinishProgress()
@@ -48,6 +44,12 @@ bool RenderHost::ClockedBitmap::Map()
     if (MapCount() == 0)
         firstMap = Clock::now();
     return MemoryTarget::Map();
+}
+
+void RenderHost::ClockedBitmap::SetColumns(uint32_t x, uint32_t count, const uint32_t* colors)
+{
+    MemoryTarget::SetColumns(x, count, colors);
+    drawnColumns = x + count;
 }
 
 void RenderHost::ClockedBitmap::Unmap()

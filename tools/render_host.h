@@ -18,6 +18,8 @@ public:
     void PumpEvents() override;
 
     const MemoryTarget& Bitmap() const { return bitmap_; }
+    // The columns drawn so far, which the progress bar shows.
+    uint32_t DrawnColumns() const { return bitmap_.drawnColumns; }
     // From the first mapping of the bitmap to its last unmapping.
     double DrawingMilliseconds() const;
     void FinishProgress();
@@ -25,14 +27,17 @@ public:
 private:
     using Clock = std::chrono::steady_clock;
 
-    // Counts the columns shown and times the drawing as the frame maps and unmaps the bitmap.
+    // Counts the columns drawn and times the drawing as the frame maps, writes and unmaps the bitmap.
+    // (The frame also unmaps it for the event pumps while a block is computed: those show nothing new.)
     class ClockedBitmap : public MemoryTarget {
     public:
         ClockedBitmap(PictureSize size, uint32_t fill) : MemoryTarget(size.width, size.height, fill) {}
         bool Map() override;
+        void SetColumns(uint32_t x, uint32_t count, const uint32_t* colors) override;
         void Unmap() override;
         Clock::time_point firstMap{};
         Clock::time_point lastUnmap{};
+        uint32_t drawnColumns = 0;
     };
 
     View view_;
