@@ -1,7 +1,7 @@
 # A private Slurm cluster of this one machine, for the cluster test and benchmark: a munge daemon with its
 # own key and socket, slurmctld and slurmd, all run as root with every file in one folder. Sourced:
 #   source scripts/local-cluster.sh
-#   cluster_install         installs Debian's slurm-wlm, munge, parallel and ffmpeg without starting a daemon
+#   cluster_install         installs Debian's slurm-wlm, munge, parallel, ffmpeg and pngcheck without starting a daemon
 #   cluster_start           starts the three daemons, their files in a new temporary folder, and exports
 #                           SLURM_CONF; returns once the node is idle
 #   cluster_wait JOB        waits for every task of a job to end; fails unless all completed
@@ -21,12 +21,12 @@ cluster_install() {
     # (as in most containers); only the private daemons below may run.
     local policy=/usr/sbin/policy-rc.d
     if [[ -e $policy ]]; then
-        bash scripts/install-packages.sh slurm-wlm munge parallel ffmpeg
+        bash scripts/install-packages.sh slurm-wlm munge parallel ffmpeg pngcheck
     else
         printf '#!/bin/sh\n# No daemon starts while the cluster test installs its packages.\nexit 101\n' >"$policy"
         chmod 755 "$policy"
         local status=0
-        bash scripts/install-packages.sh slurm-wlm munge parallel ffmpeg || status=$?
+        bash scripts/install-packages.sh slurm-wlm munge parallel ffmpeg pngcheck || status=$?
         rm -f "$policy"
         return "$status"
     fi

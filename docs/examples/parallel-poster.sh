@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# A poster drawn by GNU parallel, on this machine or over ssh on several that see the same folder:
+# one part of the picture per job, one job at a time on each machine (each part uses all of that
+# machine's processors), then the parts joined here. After a failure, run it again: only the missing
+# parts are drawn.
+#   bash parallel-poster.sh VIEW [FIELD=TEXT ...] --size WIDTHxHEIGHT
+# Settings in the environment: HOSTS (":" for this machine alone, or host1,host2 for ssh), PARTS (64),
+# OUT (poster.png).
+set -euo pipefail
+if (($# == 0)); then
+    echo "usage: bash $0 VIEW [FIELD=TEXT ...] --size WIDTHxHEIGHT" >&2
+    exit 2
+fi
+hosts=${HOSTS:-:}
+parts=${PARTS:-64}
+out=${OUT:-poster.png}
+parts_folder="${out%.png}-parts"
+printf -v picture '%q ' "$@"
+mkdir -p "$parts_folder"
+
+seq 0 $((parts - 1)) | parallel --will-cite -S "$hosts" --jobs 1 --workdir . --halt soon,fail=1 \
+    "kvirlamo-render $picture--part {}/$parts --keep-existing -o ${parts_folder@Q}/part-{}.png"
+kvirlamo-render join -o "$out" "$parts_folder"/part-*.png
