@@ -79,7 +79,8 @@ cluster_start() {
     while [[ $node_port == "$controller_port" ]]; do node_port=$(cluster_free_port); done
     # "localhost" names the controller and the node whatever this machine's name, so that both daemons
     # listen on the loopback address only. No cgroups: processes are tracked through /proc, and
-    # task/affinity hands each task its processors (--cpus-per-task) through its CPU affinity.
+    # task/affinity hands each task its processors (--cpus-per-task) through its CPU affinity. Batch
+    # jobs are scheduled at once (by default up to 3 s late, which tripled the time of small arrays).
     cat >"$folder/slurm.conf" <<EOF
 ClusterName=kvirlamo-test
 SlurmctldHost=localhost(127.0.0.1)
@@ -104,7 +105,7 @@ AccountingStorageType=accounting_storage/none
 MpiDefault=none
 SelectType=select/cons_tres
 SelectTypeParameters=CR_CPU
-SchedulerParameters=kill_invalid_depend
+SchedulerParameters=kill_invalid_depend,batch_sched_delay=0
 ReturnToService=2
 NodeName=localhost NodeAddr=127.0.0.1 CPUs=$(nproc) State=UNKNOWN
 PartitionName=local Nodes=localhost Default=YES MaxTime=INFINITE State=UP
