@@ -12,9 +12,20 @@ bash scripts/build.sh >/dev/null
 
 examples="$PWD/docs/examples"
 work=$(mktemp -d /tmp/kvirlamo-cluster.XXXXXX)
-trap 'cluster_stop; rm -rf "$work"' EXIT
+finish() {
+    local status=$?
+    if ((status != 0)); then
+        echo "test-cluster: the jobs' logs:" >&2
+        find "$work" -name '*.log' -size +0 -exec tail -n 5 -v {} + >&2 || true
+    fi
+    cluster_stop
+    rm -rf "$work"
+}
+trap finish EXIT
 cluster_start
 export PATH="$PWD/build/tools:$PATH"
+# GNU parallel keeps its caches here rather than in ~/.parallel.
+export PARALLEL_HOME="$work/parallel"
 cd "$work"
 
 fail() {
