@@ -1,14 +1,27 @@
 // What every PNG that the renderer writes records in its text chunks.
 #include "picture_record.h"
 
+#include <algorithm>
 #include <cstdio>
+
+namespace {
+
+// tEXt holds Latin-1, which ASCII is; any other text goes into iTXt as UTF-8. (Viewers show tEXt
+// more often than iTXt.)
+PngText TextChunk(std::string_view keyword, const std::string& text)
+{
+    const bool ascii = std::ranges::all_of(text, [](char c) { return uint8_t(c) < 0x80; });
+    return {std::string(keyword), text, !ascii};
+}
+
+} // namespace
 
 std::vector<PngText> TextsOf(const PictureRecord& record)
 {
-    std::vector<PngText> texts{{std::string(kSoftwareKeyword), record.software, false},
-                               {std::string(kPictureKeyword), record.picture, true}};
+    std::vector<PngText> texts{TextChunk(kSoftwareKeyword, record.software),
+                               TextChunk(kPictureKeyword, record.picture)};
     if (record.part)
-        texts.push_back({std::string(kPartKeyword), PartText(*record.part), false});
+        texts.push_back(TextChunk(kPartKeyword, PartText(*record.part)));
     return texts;
 }
 

@@ -236,24 +236,36 @@ public:
     }
     ~StreamCheck() { inflateEnd(&stream_); }
 
+    // Inflates the bytes; a fault found is kept for Check, so that a chunk's CRC is looked at first.
     void Take(const uint8_t* bytes, size_t size)
     {
         stream_.next_in = const_cast<uint8_t*>(bytes);
         stream_.avail_in = uInt(size);
-        while (stream_.avail_in > 0) {
-            if (ended_)
-                throw reader_.Damaged("is damaged: its image data goes on after its end");
+        while (stream_.avail_in > 0 && !fault_) {
+            if (ended_) {
+                fault_ = reader_.Damaged("is damaged: its image data goes on after its end");
+                return;
+            }
             stream_.next_out = out_.data();
             stream_.avail_out = uInt(out_.size());
             const int result = inflate(&stream_, Z_NO_FLUSH);
-            if (result == Z_DATA_ERROR || result == Z_NEED_DICT)
-                throw reader_.Damaged(std::string("is damaged: ") +
-                                      (stream_.msg ? stream_.msg : "its image data is not valid"));
+            if (result == Z_DATA_ERROR || result == Z_NEED_DICT) {
+                fault_ = reader_.Damaged(std::string("is damaged: ") +
+                                         (stream_.msg ? stream_.msg : "its image data is not valid"));
+                return;
+            }
             if (result != Z_OK && result != Z_STREAM_END && result != Z_BUF_ERROR)
                 throw Fault{"out of memory"};
             CheckRows(out_.size() - stream_.avail_out);
             ended_ = result == Z_STREAM_END;
         }
+    }
+
+    // Throws the first fault that the bytes taken showed.
+    void Check() const
+    {
+        if (fault_)
+            throw *fault_;
     }
 
     // The Adler-32 of the part's rows, once its whole stream has been taken.
@@ -268,10 +280,10 @@ private:
     void CheckRows(size_t size)
     {
         if (inflated_ + size > expected_)
-            throw reader_.Damaged("is damaged: it holds more rows than its height");
-        for (size_t at = (rowBytes_ - inflated_ % rowBytes_) % rowBytes_; at < size; at += rowBytes_)
+            fault_ = reader_.Damaged("is damaged: it holds more rows than its height");
+        for (size_t at = (rowBytes_ - inflated_ % rowBytes_) % rowBytes_; at < size && !fault_; at += rowBytes_)
             if (out_[at] != 0)
-                throw reader_.Damaged("is not a part of a picture: its rows are filtered");
+                fault_ = reader_.Damaged("is not a part of a picture: its rows are filtered");
         inflated_ += size;
     }
 
@@ -282,6 +294,7 @@ private:
     std::vector<uint8_t> out_ = std::vector<uint8_t>(kReadBytes);
     size_t inflated_ = 0;
     bool ended_ = false;
+    std::optional<Fault> fault_;
 };
 
 // Copies a part's deflate blocks into the sink as IDAT chunks, the last ten bytes of its stream held
@@ -323,6 +336,7 @@ uLong SplicePart(PartFile& part, bool lastPart, const ByteSink& sink)
             }
         }
         reader.CheckCrc("IDAT");
+        check.Check();
         const std::string type = reader.NextChunk(length);
         if (type == "IEND") {
             std::vector<uint8_t> end(length);
@@ -335,6 +349,7 @@ uLong SplicePart(PartFile& part, bool lastPart, const ByteSink& sink)
     }
     if (std::fgetc(part.file.get()) != EOF)
         throw reader.Damaged("is damaged: bytes follow its end");
+    check.Check();
     const uLong adler = check.Finish();
     if (held != kHeldBack || !std::equal(kJoinableEnd.begin(), kJoinableEnd.end(), data.begin()))
         throw reader.Damaged("is not a part of a picture: its image data does not end as a part's");
@@ -357,8 +372,7 @@ std::optional<std::string> JoinParts(const std::vector<std::string>& paths, cons
         CheckCover(parts);
 
         const PartFile& first = parts.front();
-        const std::vector<PngText> texts{{std::string(kSoftwareKeyword), first.software, false},
-                                         {std::string(kPictureKeyword), first.picture, true}};
+        const std::vector<PngText> texts = TextsOf({first.software, first.picture, std::nullopt});
         if (!WritePngStart(sink, first.width, first.part.height, texts) ||
             !WritePngChunk(sink, "IDAT", {kZlibHeader}))
             throw Fault{""};

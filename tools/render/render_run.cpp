@@ -105,7 +105,8 @@ int RunRender(const RenderRequest& request, const std::string& version)
     if (!written || !output.Commit())
         return cannotWrite();
     if (request.reportTime)
-        std::fprintf(stderr, "drawn in %.1f ms by %u threads\n", drawn.drawing.count() * 1000, threads);
+        std::fprintf(stderr, "drawn in %.1f ms by %u thread%s\n", drawn.drawing.count() * 1000, threads,
+                     threads == 1 ? "" : "s");
     if (drawn.onlyColor && rows.count * uint64_t(width) > 1)
         NoteOneColor(request, *drawn.onlyColor);
     return 0;
