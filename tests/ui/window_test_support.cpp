@@ -2,8 +2,8 @@
 // delivered from within a drawing's event pump.
 #include "window_test_support.h"
 
-#include "fractal/draw_params.h"
-#include "fractal/drawing_setup.h"
+#include "fractal/fields/draw_params.h"
+#include "fractal/engine/drawing_setup.h"
 
 #include <QCoreApplication>
 #include <QTest>
@@ -43,6 +43,18 @@ std::vector<uint32_t> BitmapPixels(PictureView& picture)
         for (int column = 0; column < image.width(); ++column)
             pixels.push_back(image.pixel(column, row));
     return pixels;
+}
+
+std::vector<uint32_t> BlankPicture(PictureView& picture)
+{
+    constexpr uint32_t kBlank = 0xFF808080;
+    ImageBitmap& bitmap = picture.Bitmap();
+    EXPECT_TRUE(bitmap.Map());
+    for (uint32_t y = 0; y < bitmap.Height(); ++y)
+        for (uint32_t x = 0; x < bitmap.Width(); ++x)
+            bitmap.SetPixel(x, y, kBlank);
+    bitmap.Unmap();
+    return BitmapPixels(picture);
 }
 
 std::vector<uint32_t> ReferencePicture(const MandelbrotFields& fields, uint32_t width, uint32_t height)

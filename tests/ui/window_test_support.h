@@ -2,8 +2,8 @@
 // delivered from within a drawing's event pump.
 #pragma once
 
-#include "fractal/field_texts.h"
-#include "fractal/views.h"
+#include "fractal/fields/field_texts.h"
+#include "fractal/fields/views.h"
 #include "ui/fraktalform.h"
 #include "ui/picture_view.h"
 #include "ui/tab_control.h"
@@ -24,6 +24,10 @@ std::unique_ptr<TTabbedForm> ShowWindow();
 
 // The picture's bitmap, row by row.
 std::vector<uint32_t> BitmapPixels(PictureView& picture);
+
+// Paints the whole picture in one flat colour and returns its pixels, so that a test sees which
+// columns a drawing wrote (the stored pictures are what the stored texts draw).
+std::vector<uint32_t> BlankPicture(PictureView& picture);
 
 // What the core's reference rule gives for the view after reading the given field texts.
 std::vector<uint32_t> ReferencePicture(const MandelbrotFields& fields, uint32_t width, uint32_t height);

@@ -1,8 +1,8 @@
 // Drawing a picture's rows band by band, each band handed to the PNG stream as soon as it is drawn.
 #include "band_drawing.h"
 
-#include "fractal/columns_to_rows.h"
-#include "fractal/drawing_engine.h"
+#include "fractal/engine/drawing_engine.h"
+#include "fractal/frame/columns_to_rows.h"
 
 #include <algorithm>
 #include <vector>

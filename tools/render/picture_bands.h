@@ -1,7 +1,7 @@
 // A picture's rows cut into bands, drawn one after another, and into parts, drawn by separate runs.
 #pragma once
 
-#include "fractal/drawing_setup.h"
+#include "fractal/engine/drawing_setup.h"
 
 #include <cstdint>
 

@@ -4,8 +4,8 @@
 
 #include "view_fields.h"
 
+#include "fractal/fields/views.h"
 #include "fractal/kernels/kernel_choice.h"
-#include "fractal/views.h"
 
 #include <cstdint>
 #include <optional>

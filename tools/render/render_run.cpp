@@ -7,8 +7,8 @@
 #include "png_join.h"
 #include "progress_bar.h"
 
-#include "fractal/draw_params.h"
-#include "fractal/worker_pool.h"
+#include "fractal/engine/worker_pool.h"
+#include "fractal/fields/draw_params.h"
 
 #include <chrono>
 #include <cstdio>

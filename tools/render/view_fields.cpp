@@ -1,8 +1,8 @@
 // Each view's fields as the command line names them, their kinds of number and their fallbacks.
 #include "view_fields.h"
 
-#include "fractal/draw_params.h"
-#include "fractal/field_reading.h"
+#include "fractal/fields/draw_params.h"
+#include "fractal/fields/field_reading.h"
 
 #include <algorithm>
 #include <charconv>

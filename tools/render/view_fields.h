@@ -2,8 +2,8 @@
 // and the fallback that a text that is no number takes.
 #pragma once
 
-#include "fractal/field_texts.h"
-#include "fractal/views.h"
+#include "fractal/fields/field_texts.h"
+#include "fractal/fields/views.h"
 
 #include <string>
 #include <utility>

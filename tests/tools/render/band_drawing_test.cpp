@@ -3,10 +3,10 @@
 // differ from multiplied ones included.
 #include "tools/render/band_drawing.h"
 
-#include "tests/fractal/test_host.h"
+#include "tests/fractal/frame/test_host.h"
 
-#include "fractal/draw_params.h"
-#include "fractal/progressive_frame.h"
+#include "fractal/fields/draw_params.h"
+#include "fractal/frame/progressive_frame.h"
 
 #include <QImage>
 
