@@ -389,6 +389,74 @@ TEST_F(Renderer, AJoinThatFailsNamesTheFileInOneLineAndWritesNoFile)
     }
 }
 
+// The file's inode and time of its last change, which a file written anew does not keep.
+std::pair<ino_t, timespec> FileIdentity(const QString& path)
+{
+    struct stat status {};
+    EXPECT_EQ(stat(path.toLocal8Bit().constData(), &status), 0) << path.toStdString();
+    return {status.st_ino, status.st_mtim};
+}
+
+bool SameIdentity(const std::pair<ino_t, timespec>& a, const std::pair<ino_t, timespec>& b)
+{
+    return a.first == b.first && a.second.tv_sec == b.second.tv_sec && a.second.tv_nsec == b.second.tv_nsec;
+}
+
+// What turns a complete part at the path into a file that a rerun with --keep-existing draws again.
+struct SpoiledPart {
+    const char* name;
+    std::function<void(const QString& path, const QString& otherPicture)> spoil;
+};
+
+void RewriteFile(const QString& path, const std::function<void(QByteArray&)>& change)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QByteArray bytes = file.readAll();
+    file.close();
+    change(bytes);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes);
+}
+
+const SpoiledPart kSpoiledParts[] = {
+    {"missing", [](const QString& path, const QString&) { QFile::remove(path); }},
+    {"of another picture",
+     [](const QString& path, const QString& other) {
+         QFile::remove(path);
+         QFile::copy(other, path);
+     }},
+    {"truncated", [](const QString& path, const QString&) { RewriteFile(path, [](QByteArray& b) { b.chop(40); }); }},
+    {"with a damaged byte",
+     [](const QString& path, const QString&) { RewriteFile(path, [](QByteArray& b) { b[b.size() - 30] ^= 0x40; }); }},
+    {"no PNG", [](const QString& path, const QString&) { RewriteFile(path, [](QByteArray& b) { b = "earlier"; }); }},
+};
+
+TEST_F(Renderer, KeepExistingKeepsACompletePartOfThePictureAndDrawsAnyOtherAnew)
+{
+    const QStringList part{"dragon", "--size", "40", "--part", "1/3", "--keep-existing"};
+    const QString path = OutputPath("p1.png");
+    const QString other = OutputPath("other.png");
+    ASSERT_EQ(RunRenderer(QStringList{"dragon", "Daddered=7", "--size", "40", "--part", "1/3", "-o", other}).exitCode, 0);
+    ASSERT_EQ(RunRenderer(part + QStringList{"-o", path}).exitCode, 0);
+    const QImage expected(path);
+
+    const auto drawn = FileIdentity(path);
+    const RenderRun kept = RunRenderer(part + QStringList{"-o", path});
+    EXPECT_EQ(kept.exitCode, 0);
+    EXPECT_EQ(kept.standardError.toStdString(),
+              "kvirlamo-render: kept '" + path.toStdString() + "', already a complete part 1/3: rows 13-25 of 40\n");
+    EXPECT_TRUE(SameIdentity(FileIdentity(path), drawn));
+
+    for (const SpoiledPart& spoiled : kSpoiledParts) {
+        spoiled.spoil(path, other);
+        const RenderRun run = RunRenderer(part + QStringList{"-o", path});
+        EXPECT_EQ(run.exitCode, 0) << spoiled.name;
+        EXPECT_TRUE(run.standardError.isEmpty()) << spoiled.name << ": " << run.standardError.toStdString();
+        EXPECT_EQ(QImage(path), expected) << spoiled.name;
+    }
+}
+
 TEST_F(Renderer, DrawsWithAsManyThreadsAsTheProcessMayUseOrAsManyAsAsked)
 {
     const QString path = OutputPath("j.png");

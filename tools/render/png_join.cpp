@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <sys/stat.h>
 
 namespace {
 
@@ -359,6 +360,24 @@ uLong SplicePart(PartFile& part, bool lastPart, const ByteSink& sink)
 }
 
 } // namespace
+
+bool IsCompletePart(const std::string& path, const PictureRecord& record)
+{
+    struct stat status {};
+    if (stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) // a FIFO would wait for a writer
+        return false;
+    try {
+        PartFile part;
+        part.path = path;
+        ReadPartStart(part);
+        if (part.software != record.software || part.picture != record.picture || part.part != record.part)
+            return false;
+        SplicePart(part, true, [](const uint8_t*, size_t) { return true; });
+    } catch (const Fault&) {
+        return false;
+    }
+    return true;
+}
 
 std::optional<std::string> JoinParts(const std::vector<std::string>& paths, const ByteSink& sink)
 {

@@ -2,6 +2,7 @@
 // anything again.
 #pragma once
 
+#include "picture_record.h"
 #include "png_stream.h"
 
 #include <optional>
@@ -14,3 +15,7 @@
 // its data and Adler-32. None on success; otherwise the one line that says which file has which
 // fault (or, for a failed write, that the sink failed: then it is "").
 std::optional<std::string> JoinParts(const std::vector<std::string>& parts, const ByteSink& sink);
+
+// Whether the file is a part that the join would take as the recorded part of the recorded picture,
+// drawn by the recorded program: complete, undamaged, and with these text chunks.
+bool IsCompletePart(const std::string& path, const PictureRecord& record);

@@ -8,8 +8,8 @@
 #include <utility>
 
 const char* const kRenderUsage =
-    "usage: kvirlamo-render mandelbrot|julia|dragon [FIELD=TEXT ...] [--size WIDTH[xHEIGHT]] [--part K/N] "
-    "[--threads N] [--time] [--kernel NAME] -o FILE.png | kvirlamo-render join -o FILE.png PART.png ...";
+    "usage: kvirlamo-render mandelbrot|julia|dragon [FIELD=TEXT ...] [--size W[xH]] [--part K/N [--keep-existing]] "
+    "[--threads N] [--time] [--kernel NAME] -o FILE | kvirlamo-render join -o FILE PART...";
 
 namespace {
 
@@ -24,7 +24,8 @@ struct OptionSpec {
 };
 
 const std::vector<OptionSpec> kRenderOptions = {
-    {"-o", true}, {"--size", true}, {"--part", true}, {"--threads", true}, {"--kernel", true}, {"--time", false}};
+    {"-o", true},      {"--size", true}, {"--part", true},          {"--threads", true},
+    {"--kernel", true}, {"--time", false}, {"--keep-existing", false}};
 const std::vector<OptionSpec> kJoinOptions = {{"-o", true}};
 
 struct SplitArguments {
@@ -187,6 +188,8 @@ std::variant<RenderRequest, JoinRequest, RenderInfo, std::string> ParseRender(co
             request.output = value;
         } else if (name == "--time") {
             request.reportTime = true;
+        } else if (name == "--keep-existing") {
+            request.keepExisting = true;
         } else if (name == "--kernel") {
             request.kernel = KernelNamed(value);
             if (!request.kernel)
@@ -213,6 +216,8 @@ std::variant<RenderRequest, JoinRequest, RenderInfo, std::string> ParseRender(co
     }
     if (request.output.empty())
         return std::string("no output file given; ") + kRenderUsage;
+    if (request.keepExisting && (!request.part || request.output == "-"))
+        return "--keep-existing keeps a part file already drawn: give --part K/N and -o FILE";
     return request;
 }
 
@@ -315,6 +320,10 @@ std::string RenderHelp()
            "                 takes the height in the proportions of the view's stored picture\n"
            "  --part K/N     draws only part K (from 0) of N equal bands of rows, the last one taking\n"
            "                 the remainder, into a PNG of its own; 'join' makes the whole picture\n"
+           "  --keep-existing\n"
+           "                 with --part: a part file that is already complete and of this picture\n"
+           "                 (as the join checks it) stays as it is, so that a rerun after a failure\n"
+           "                 draws only the parts that are missing\n"
            "  --threads N    draws and compresses on N threads instead of one per processor that the\n"
            "                 process may use (its CPU affinity, lowered by a cgroup CPU quota)\n"
            "  --time         prints the drawing time and the number of threads on standard error\n"

@@ -28,6 +28,7 @@ struct RenderRequest {
     std::optional<Kernel> kernel;    // none: the best the processor offers
     std::optional<PartChoice> part;  // none: the whole picture
     unsigned threads = 0;            // 0: one per processor that the process may use
+    bool keepExisting = false;       // a part file already complete and of this picture stays
 };
 
 struct JoinRequest {

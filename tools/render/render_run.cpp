@@ -74,23 +74,28 @@ int RunRender(const RenderRequest& request, const std::string& version)
         WorkerPool::ChooseWorkerCount(request.threads);
     const unsigned threads = WorkerPool::Shared().WorkerCount();
 
-    OutputFile output;
-    const auto cannotWrite = [&] { return Fail("cannot write " + Quoted(request.output) + ": " + output.Error()); };
-    if (!output.Open(request.output))
-        return cannotWrite();
-    NoteFallbacks(request);
-
     const auto [width, height] = request.size;
-    ReadFields(request.fields);
-    ApplyPresets(request.view, DrawParams);
-    const DrawingSetup whole = PrepareDrawing(request.view, DrawParams, width, height);
-
     PictureRecord record{"kvirlamo-render " + version, PictureCommand(request), std::nullopt};
     RowRange rows{0, height};
     if (request.part) {
         rows = PartRows(height, request.part->index, request.part->count);
         record.part = PicturePart{request.part->index, request.part->count, rows, height};
     }
+    if (request.keepExisting && IsCompletePart(request.output, record)) {
+        std::fprintf(stderr, "kvirlamo-render: kept %s, already a complete %s\n", Quoted(request.output).c_str(),
+                     PartText(*record.part).c_str());
+        return 0;
+    }
+
+    OutputFile output;
+    const auto cannotWrite = [&] { return Fail("cannot write " + Quoted(request.output) + ": " + output.Error()); };
+    if (!output.Open(request.output))
+        return cannotWrite();
+    NoteFallbacks(request);
+
+    ReadFields(request.fields);
+    ApplyPresets(request.view, DrawParams);
+    const DrawingSetup whole = PrepareDrawing(request.view, DrawParams, width, height);
     BandsDrawn drawn;
     bool written = false;
     {

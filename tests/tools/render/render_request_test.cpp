@@ -72,6 +72,15 @@ TEST(RenderRequest, ReadsPartsThreadsAndOptionsGivenWithAnEqualsSign)
         EXPECT_NE(Reason({"julia", "--threads", threads, "-o", "j.png"}).find("threads"), std::string::npos) << threads;
 }
 
+TEST(RenderRequest, KeepsExistingPartsOnlyOfAPartWrittenToAFile)
+{
+    EXPECT_TRUE(Render({"julia", "--part", "1/2", "--keep-existing", "-o", "j.png"}).keepExisting);
+    EXPECT_FALSE(Render({"julia", "--part", "1/2", "-o", "j.png"}).keepExisting);
+    for (const Arguments& arguments : {Arguments{"julia", "--keep-existing", "-o", "j.png"},
+                                       Arguments{"julia", "--part", "1/2", "--keep-existing", "-o", "-"}})
+        EXPECT_NE(Reason(arguments).find("--keep-existing keeps a part file"), std::string::npos) << arguments.back();
+}
+
 TEST(RenderRequest, ReadsAJoinOfParts)
 {
     const auto parsed = ParseCommandLine({"join", "p1.png", "-o", "poster.png", "p0.png"});
