@@ -2,7 +2,9 @@
 # What splitting a poster over a batch system costs: the stored Mandelbrot fields at 4000x4864 drawn in
 # one run of the renderer, against the same picture through Slurm on a private one-machine cluster (the
 # shipped recipe: a job array of parts and a join job that depends on it, from submitting to the
-# joined file), the join alone, and the renderer's start-up (a 1x1 picture). Medians of a few runs.
+# joined file), the join alone, and the renderer's start-up (a 1x1 picture). Medians of a few runs;
+# wall times, and for single commands also the processor time they took (perf's task-clock), which
+# the load of a shared machine moves less.
 # Usage: bash bench/cluster_poster.sh [PARTS [RUNS]]   (8 parts, 3 runs; as root)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -10,6 +12,7 @@ parts=${1:-8}
 runs=${2:-3}
 source scripts/local-cluster.sh
 cluster_install
+bash scripts/install-packages.sh linux-perf
 bash scripts/build.sh >/dev/null
 export PATH="$PWD/build/tools:$PATH"
 examples="$PWD/docs/examples"
@@ -25,6 +28,10 @@ seconds_of() { # COMMAND...: its wall time in seconds
     "$@" >/dev/null
     end=$(date +%s%N)
     awk -v start="$start" -v end="$end" 'BEGIN { printf "%.3f\n", (end - start) / 1e9 }'
+}
+
+processor_seconds_of() { # COMMAND...: the processor time of all its threads, in seconds
+    perf stat -x, -e task-clock -o /dev/stdout "$@" | awk -F, '$3 == "task-clock" { printf "%.3f\n", $1 / 1000 }'
 }
 
 ratio() { # A B: A / B
@@ -45,7 +52,8 @@ join_parts() {
 }
 
 one_run=$(for ((run = 0; run < runs; ++run)); do seconds_of kvirlamo-render "${poster[@]}" -o one.png; done | median)
-echo "one run of the renderer: $one_run s"
+one_run_cpu=$(for ((run = 0; run < runs; ++run)); do processor_seconds_of kvirlamo-render "${poster[@]}" -o one.png; done | median)
+echo "one run of the renderer: $one_run s ($one_run_cpu s of processor time)"
 for cpus in 1 "$(nproc)"; do
     through_slurm=$(for ((run = 0; run < runs; ++run)); do seconds_of slurm_poster "$cpus"; done | median)
     cmp -s <(convert poster.png rgb:-) <(convert one.png rgb:-) || { echo "the joined poster differs" >&2; exit 1; }
@@ -53,6 +61,13 @@ for cpus in 1 "$(nproc)"; do
         "($(ratio "$through_slurm" "$one_run") x one run)"
 done
 join=$(for ((run = 0; run < runs; ++run)); do seconds_of join_parts; done | median)
-echo "the join alone: $join s ($(ratio "$join" "$one_run") of one run)"
+join_cpu=$(for ((run = 0; run < runs; ++run)); do
+    processor_seconds_of kvirlamo-render join -o joined.png poster-parts/part-*.png
+done | median)
+echo "the join alone: $join s ($(ratio "$join" "$one_run") of one run), $join_cpu s of processor time" \
+    "($(ratio "$join_cpu" "$one_run_cpu") of one run's)"
 start_up=$(for ((run = 0; run < 21; ++run)); do seconds_of kvirlamo-render mandelbrot --size 1x1 -o tiny.png; done | median)
-echo "the renderer's start-up (a 1x1 picture): $start_up s"
+start_up_cpu=$(for ((run = 0; run < 21; ++run)); do
+    processor_seconds_of kvirlamo-render mandelbrot --size 1x1 -o tiny.png
+done | median)
+echo "the renderer's start-up (a 1x1 picture): $start_up s, $start_up_cpu s of processor time"
