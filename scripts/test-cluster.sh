@@ -28,8 +28,15 @@ export PATH="$PWD/build/tools:$PATH"
 export PARALLEL_HOME="$work/parallel"
 cd "$work"
 
+passed=0
+pass() {
+    echo "test-cluster: $*"
+    passed=$((passed + 1))
+}
+
 fail() {
     echo "test-cluster: $*" >&2
+    echo "test-cluster: $passed passed, 1 failed"
     exit 1
 }
 
@@ -77,13 +84,13 @@ expect_film() { # VIDEO
 PARTS=8 CPUS=1 OUT=poster.png bash "$examples/slurm-poster.sh" "${poster[@]}" >poster.job
 cluster_wait "$(cat poster.job)"
 expect_poster poster.png
-echo "test-cluster: Slurm drew the poster in 8 parts as a job array and joined them in a dependent job"
+pass "Slurm drew the poster in 8 parts as a job array and joined them in a dependent job"
 
 # The 24-frame film as a job array of 4 ranges of frames, made into a video by a dependent job.
 FRAMES=24 TASKS=4 CPUS=1 OUT=film.mp4 bash "$examples/slurm-film.sh" "${film[@]}" >film.job
 cluster_wait "$(cat film.job)"
 expect_film film.mp4
-echo "test-cluster: Slurm drew the 24 frames as a job array of 4 ranges and made the video in a dependent job"
+pass "Slurm drew the 24 frames as a job array of 4 ranges and made the video in a dependent job"
 
 # A task draws on as many threads as Slurm gave it processors.
 for cpus in 1 "$(nproc)"; do
@@ -93,7 +100,7 @@ for cpus in 1 "$(nproc)"; do
     grep -q "by $cpus thread" "threads-$cpus.log" ||
         fail "a task given $cpus processors said: $(cat "threads-$cpus.log")"
 done
-echo "test-cluster: a task given 1 processor drew on 1 thread, one given $(nproc) on $(nproc)"
+pass "a task given 1 processor drew on 1 thread, one given $(nproc) on $(nproc)"
 
 # A part and a frame lost, as a failed task leaves them: the same arrays again draw only those two.
 parts_before=$(file_states poster-parts 'part-*.png')
@@ -107,11 +114,12 @@ expect_redrawn poster-parts 'part-*.png' "$parts_before" part-5.png
 expect_redrawn film-frames 'frame-*.png' "$frames_before" frame-00013.png
 expect_poster poster.png
 expect_film film.mp4
-echo "test-cluster: after a lost part and a lost frame, the arrays run again with --keep-existing drew only those two"
+pass "after a lost part and a lost frame, the arrays run again with --keep-existing drew only those two"
 
 # The same recipes with GNU parallel on this machine.
 PARTS=8 OUT=parallel-poster.png bash "$examples/parallel-poster.sh" "${poster[@]}"
 expect_poster parallel-poster.png
 FRAMES=24 TASKS=4 OUT=parallel-film.mp4 bash "$examples/parallel-film.sh" "${film[@]}"
 expect_film parallel-film.mp4
-echo "test-cluster: GNU parallel drew the poster in 8 parts and the film in 4 ranges of frames"
+pass "GNU parallel drew the poster in 8 parts and the film in 4 ranges of frames"
+echo "test-cluster: $passed passed, 0 failed"
