@@ -41,7 +41,7 @@ double RenderHost::DrawingMilliseconds() const
 
 bool RenderHost::ClockedBitmap::Map()
 {
-    if (MapCount() == 0)
+    if (firstMap == Clock::time_point{})
         firstMap = Clock::now();
     return MemoryTarget::Map();
 }

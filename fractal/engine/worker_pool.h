@@ -6,6 +6,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -27,9 +28,15 @@ struct PoolBlock {
 class WorkerPool {
 public:
     using Clock = std::chrono::steady_clock;
+    // What a worker runs inside a block: computes the runs that `runs` hands out.
+    using ComputeRuns = std::function<void(const PixelJob& job, PixelRuns& runs, const CancelToken& cancel)>;
 
+    // The pool of every drawing: a worker per processor, each running the active kernel.
     static WorkerPool& Shared();
+    WorkerPool(unsigned workerCount, ComputeRuns compute);
     ~WorkerPool();
+    WorkerPool(const WorkerPool&) = delete;
+    WorkerPool& operator=(const WorkerPool&) = delete;
 
     // Puts the block in the queue: the workers compute it, in its turn, until it is complete.
     void Add(PoolBlock& block);
@@ -43,7 +50,6 @@ public:
 private:
     class BlockRuns;
 
-    WorkerPool();
     void Work();
     PoolBlock* BlockWithWork() const;
     bool ClaimRun(PoolBlock& block, uint32_t& begin, uint32_t& end);
@@ -54,5 +60,6 @@ private:
     std::vector<PoolBlock*> queue_;
     bool stopping_ = false;
     const unsigned workerCount_;
+    const ComputeRuns compute_;
     std::vector<std::thread> workers_;
 };

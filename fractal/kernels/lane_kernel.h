@@ -6,7 +6,7 @@
 // Everything here is a template on `Lanes`, so each instruction set's file gets its own copy.
 #pragma once
 
-#include "fractal/kernels/pixel_ends.h"
+#include "fractal/kernels/repeating_points.h"
 #include "fractal/kernels/pixel_job.h"
 #include "fractal/kernels/rule_steps.h"
 #include "fractal/rules/pixel_colors.h"
@@ -316,12 +316,7 @@ private:
 
     uint32_t ColorAfter(uint64_t steps, double sumsq) const
     {
-        if constexpr (view == View::Julia)
-            return JuliaColorAfter(steps, job_.depth, sumsq);
-        else if constexpr (view == View::Dragon)
-            return DragonColorAfter(steps, job_.depth, sumsq);
-        else
-            return MandelbrotColorAfter(steps, job_.adder);
+        return ::ColorAfter<view>(steps, job_.depth, job_.adder, sumsq);
     }
 
     void AdaptChunkLength(int endedLanes)
@@ -532,13 +527,5 @@ private:
 template <class Lanes, int kVectors>
 RunOutcome RunLaneKernel(const PixelJob& job, PixelRuns& runs, const CancelToken& cancel)
 {
-    switch (job.view) {
-    case View::Mandelbrot:
-        break;
-    case View::Julia:
-        return LaneKernel<Lanes, View::Julia, kVectors>(job, runs, cancel).Run();
-    case View::Dragon:
-        return LaneKernel<Lanes, View::Dragon, kVectors>(job, runs, cancel).Run();
-    }
-    return LaneKernel<Lanes, View::Mandelbrot, kVectors>(job, runs, cancel).Run();
+    return WithView(job.view, [&](auto view) { return LaneKernel<Lanes, view, kVectors>(job, runs, cancel).Run(); });
 }
