@@ -36,6 +36,17 @@ DrawParameters ParamsAfter(const std::function<void()>& read)
 // A text that every field reads as 7, unlike any stored text.
 const std::string kSeven = "7";
 
+// Reads the view's stored fields into DrawParams as the window does, with one field's text made kSeven.
+template <typename Fields>
+std::function<void()> ReadWithSeven(std::string Fields::*field, void (*read)(const Fields&))
+{
+    return [field, read] {
+        Fields fields;
+        fields.*field = kSeven;
+        read(fields);
+    };
+}
+
 // Each field given on the command line reaches the parameter that the window's field of that name
 // fills, and no other.
 TEST(RenderRequest, EachFieldReachesItsOwnParameter)
@@ -43,21 +54,21 @@ TEST(RenderRequest, EachFieldReachesItsOwnParameter)
     struct FieldCase {
         const char* view;
         const char* field;
-        std::function<void()> readInWindow; // the view's stored fields with this one field changed
+        std::function<void()> readInWindow;
     };
     const FieldCase cases[] = {
-        {"mandelbrot", "X0", [] { MandelbrotFields f; f.X0 = kSeven; ReadMandelbrotFields(f); }},
-        {"mandelbrot", "X1", [] { MandelbrotFields f; f.X1 = kSeven; ReadMandelbrotFields(f); }},
-        {"mandelbrot", "Y0", [] { MandelbrotFields f; f.Y0 = kSeven; ReadMandelbrotFields(f); }},
-        {"mandelbrot", "Y1", [] { MandelbrotFields f; f.Y1 = kSeven; ReadMandelbrotFields(f); }},
-        {"mandelbrot", "adderEd", [] { MandelbrotFields f; f.adderEd = kSeven; ReadMandelbrotFields(f); }},
-        {"julia", "P", [] { JuliaFields f; f.P = kSeven; ReadJuliaFields(f); }},
-        {"julia", "Q", [] { JuliaFields f; f.Q = kSeven; ReadJuliaFields(f); }},
-        {"julia", "N", [] { JuliaFields f; f.N = kSeven; ReadJuliaFields(f); }},
-        {"julia", "Jaddered", [] { JuliaFields f; f.Jaddered = kSeven; ReadJuliaFields(f); }},
-        {"dragon", "Pd", [] { DragonFields f; f.Pd = kSeven; ReadDragonFields(f); }},
-        {"dragon", "Qd", [] { DragonFields f; f.Qd = kSeven; ReadDragonFields(f); }},
-        {"dragon", "Daddered", [] { DragonFields f; f.Daddered = kSeven; ReadDragonFields(f); }},
+        {"mandelbrot", "X0", ReadWithSeven(&MandelbrotFields::X0, ReadMandelbrotFields)},
+        {"mandelbrot", "X1", ReadWithSeven(&MandelbrotFields::X1, ReadMandelbrotFields)},
+        {"mandelbrot", "Y0", ReadWithSeven(&MandelbrotFields::Y0, ReadMandelbrotFields)},
+        {"mandelbrot", "Y1", ReadWithSeven(&MandelbrotFields::Y1, ReadMandelbrotFields)},
+        {"mandelbrot", "adderEd", ReadWithSeven(&MandelbrotFields::adderEd, ReadMandelbrotFields)},
+        {"julia", "P", ReadWithSeven(&JuliaFields::P, ReadJuliaFields)},
+        {"julia", "Q", ReadWithSeven(&JuliaFields::Q, ReadJuliaFields)},
+        {"julia", "N", ReadWithSeven(&JuliaFields::N, ReadJuliaFields)},
+        {"julia", "Jaddered", ReadWithSeven(&JuliaFields::Jaddered, ReadJuliaFields)},
+        {"dragon", "Pd", ReadWithSeven(&DragonFields::Pd, ReadDragonFields)},
+        {"dragon", "Qd", ReadWithSeven(&DragonFields::Qd, ReadDragonFields)},
+        {"dragon", "Daddered", ReadWithSeven(&DragonFields::Daddered, ReadDragonFields)},
     };
     for (const FieldCase& c : cases) {
         SCOPED_TRACE(std::string(c.view) + " " + c.field);
