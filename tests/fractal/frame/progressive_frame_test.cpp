@@ -197,7 +197,8 @@ TEST_F(ProgressiveFrame, NestedDrawingOfTheSameViewIsThenContinuedFromTheNextCol
     const TestBitmap& bitmap = host.Bitmap(View::Mandelbrot);
     bool nested = false;
     host.onPump = [&](int) {
-        if (nested)
+        // Pumps come while a block is computed too: the nested drawing waits for the first block shown.
+        if (nested || bitmap.Pixel(0, 5) == kUntouched)
             return;
         nested = true;
         MandelbrotFields other;
