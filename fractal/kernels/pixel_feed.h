@@ -19,7 +19,8 @@
 template <class Lanes, View view, int kVectors>
 class PixelFeed {
 public:
-    static constexpr int kLanes = Lanes::kWidth * kVectors;
+    static constexpr int kWidth = Lanes::kWidth;
+    static constexpr int kLanes = kWidth * kVectors;
 
     PixelFeed(const PixelJob& job, PixelRuns& runs) : job_(job), runs_(runs) {}
 
@@ -141,9 +142,14 @@ private:
     // its pixels' indices and c are added here.
     void ColorOrQueue(uint32_t first, int count, uint64_t stillGoing, bool inColumn, uint32_t column, uint32_t row)
     {
-        for (int i = 0; i < count; ++i)
-            if ((stillGoing >> i & 1) == 0)
-                job_.colors[first + uint32_t(i)] = ColorAfter<view>(queue_.steps[i], job_.depth, job_.adder, queue_.sumsq[i]);
+        bool colored = false;
+        if constexpr (view != View::Mandelbrot)
+            colored = count == kLanes && ColorGroupInVectors(first, stillGoing);
+        if (!colored)
+            for (int i = 0; i < count; ++i)
+                if ((stillGoing >> i & 1) == 0)
+                    job_.colors[first + uint32_t(i)] =
+                        ColorAfter<view>(queue_.steps[i], job_.depth, job_.adder, queue_.sumsq[i]);
         for (uint64_t lanes = stillGoing; lanes != 0; lanes &= lanes - 1) {
             const int lane = __builtin_ctzll(lanes);
             if (inColumn) {
@@ -153,6 +159,53 @@ private:
             }
             queue_.Take(queueCount_++, queue_, lane);
         }
+    }
+
+    // The Julia views' colours of the ended pixels of a full group (JuliaColorAfter, DragonColorAfter),
+    // worked out a vector at a time: the escaped colour short of the depth, else BoundedColor of the
+    // last zr2 + zi2, in doubles. Exact while zr2 + zi2 times the colour count lies from 0 to below
+    // 2^31: its whole part, the quotient of that by the colour count (which cannot round up to a
+    // whole number there) and the remainder are then exact. False, writing nothing, when a pixel that
+    // reached the depth lies beyond.
+    bool ColorGroupInVectors(uint32_t first, uint64_t stillGoing)
+    {
+        const Count depth = Lanes::BroadcastCount(job_.depth);
+        const Real colorCount = Lanes::Broadcast(double(kColorCount));
+        const Real limit = Lanes::Broadcast(2147483648.0);
+        const Real escapedColor = Lanes::Broadcast(double(ColorAfter<view>(0, job_.depth, job_.adder, 0.0)));
+        alignas(64) double colors[kLanes];
+        for (int v = 0; v < kVectors; ++v) {
+            const auto shortOfDepth = Lanes::StillShort(Lanes::AllLanes(), Lanes::LoadCount(queue_.steps + v * kWidth), depth);
+            const Real scaled = Lanes::Load(queue_.sumsq + v * kWidth) * colorCount;
+            if ((Lanes::LaneBits(shortOfDepth) | Lanes::LaneBits(Lanes::StillBelow(Lanes::AllLanes(), scaled, limit))) !=
+                Lanes::LaneBits(Lanes::AllLanes()))
+                return false;
+            const Real whole = WholePart(scaled);
+            const Real quotient = WholePart(whole / colorCount);
+            const Real bounded = (whole - quotient * colorCount) + Lanes::Broadcast(1.0);
+            Lanes::Store(colors + v * kWidth, Lanes::SumWhere(shortOfDepth, bounded, escapedColor, Lanes::Broadcast(0.0)));
+        }
+        uint32_t* to = job_.colors + first;
+        if (stillGoing == 0) { // mostly: every lane at once
+            for (int i = 0; i < kLanes; ++i)
+                to[i] = uint32_t(colors[i]);
+        } else {
+            for (int i = 0; i < kLanes; ++i)
+                if ((stillGoing >> i & 1) == 0)
+                    to[i] = uint32_t(colors[i]);
+        }
+        return true;
+    }
+
+    // The whole part of each lane that lies from 0 to below 2^52 (a lane of an escaped pixel may hold
+    // anything, its result unused): 2^52 added and taken away again rounds the value to the nearest
+    // whole number, one too many where that rounded up.
+    static Real WholePart(Real value)
+    {
+        const Real twoTo52 = Lanes::Broadcast(4503599627370496.0);
+        const Real nearest = (value + twoTo52) - twoTo52;
+        return Lanes::SumWhere(Lanes::StillBelow(Lanes::AllLanes(), value, nearest), nearest, nearest,
+                               Lanes::Broadcast(-1.0));
     }
 
     // Puts the run's next pixel, not yet stepped, in place i of the queue.
