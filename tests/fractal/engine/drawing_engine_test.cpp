@@ -1,7 +1,8 @@
-// Tests of computing a drawing's blocks on the workers: blocks asked for in any order, and dropping
-// a block whose pixels never end.
+// Tests of computing a drawing's blocks on the workers: blocks asked for in any order, the block asked
+// for before those computed ahead, and dropping a block whose pixels never end.
 #include "fractal/rules/counter_depth.h"
 #include "fractal/engine/drawing_engine.h"
+#include "tests/fractal/engine/gated_kernel.h"
 
 #include <gtest/gtest.h>
 
@@ -51,6 +52,41 @@ TEST(DrawingEngine, DropsABlockWhosePixelsWouldTakeHours)
     // The workers are free again for the next drawing.
     DrawingEngine next(PrepareDrawing(View::Mandelbrot, kQuickMandelbrot, 40, 30), 40);
     ExpectReferenceBlock(next.Setup(), 0, 40, next.ComputeBlock(0, [] { return false; }));
+}
+
+// The block asked for outranks the blocks computed ahead, those queued before it included: the one
+// worker, waiting inside block 1 (queued ahead when block 0 was asked for), leaves it for block 3.
+TEST(DrawingEngine, ComputesTheBlockAskedForBeforeTheBlocksAhead)
+{
+    GatedKernel kernel;
+    WorkerPool pool(1, kernel.Compute());
+    DrawingEngine engine(PrepareDrawing(View::Mandelbrot, kQuickMandelbrot, 160, 8), 40, pool);
+    int pumps = 0;
+    // Lets one block be computed at the first pump; gives up after three seconds.
+    const auto allowOneBlock = [&] {
+        if (pumps++ == 0)
+            kernel.Allow(1);
+        return pumps > 300;
+    };
+    ASSERT_NE(engine.ComputeBlock(0, allowOneBlock), nullptr);
+    kernel.WaitForWaiting(1);
+    pumps = 0;
+    ASSERT_NE(engine.ComputeBlock(3, allowOneBlock), nullptr);
+    EXPECT_EQ(kernel.Computed(), (std::vector<uint32_t>{0, 120}));
+}
+
+// A stop cancels the work inside the dropped block: the engine's destructor sets the cancel token
+// that the kernels look at, rather than waiting for the block's pixels to end.
+TEST(DrawingEngine, CancelsTheWorkOfADroppedBlock)
+{
+    GatedKernel kernel; // never lets a block be computed: its worker waits for the cancel
+    WorkerPool pool(1, kernel.Compute());
+    {
+        DrawingEngine engine(PrepareDrawing(View::Mandelbrot, kQuickMandelbrot, 40, 8), 40, pool);
+        EXPECT_EQ(engine.ComputeBlock(0, [] { return true; }), nullptr);
+    }
+    EXPECT_FALSE(kernel.GaveUp());
+    EXPECT_TRUE(kernel.Computed().empty());
 }
 
 } // namespace
