@@ -1,6 +1,8 @@
 // The texts of each view's number fields, their stored defaults, and reading them into DrawParams.
 #pragma once
 
+#include "draw_params.h"
+
 #include <string>
 
 struct MandelbrotFields {
@@ -24,7 +26,8 @@ struct DragonFields {
     std::string Daddered = "61699";
 };
 
-// Each reads its view's fields in order into DrawParams; a text that is not valid takes its fallback.
-void ReadMandelbrotFields(const MandelbrotFields& fields);
-void ReadJuliaFields(const JuliaFields& fields);
-void ReadDragonFields(const DragonFields& fields);
+// Each reads its view's fields in order into the parameters (DrawParams when none are given); a text
+// that is not valid takes its fallback.
+void ReadMandelbrotFields(const MandelbrotFields& fields, DrawParameters& params = DrawParams);
+void ReadJuliaFields(const JuliaFields& fields, DrawParameters& params = DrawParams);
+void ReadDragonFields(const DragonFields& fields, DrawParameters& params = DrawParams);
