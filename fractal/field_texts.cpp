@@ -27,3 +27,13 @@ void ReadDragonFields(const DragonFields& fields, DrawParameters& params)
     params.q = ReadReal(fields.Qd, 1.2);
     params.adder = ReadCount(fields.Daddered, 4384);
 }
+
+void ReadViewFields(const ViewFields& fields, DrawParameters& params)
+{
+    if (const auto* mandelbrot = std::get_if<MandelbrotFields>(&fields))
+        ReadMandelbrotFields(*mandelbrot, params);
+    else if (const auto* julia = std::get_if<JuliaFields>(&fields))
+        ReadJuliaFields(*julia, params);
+    else
+        ReadDragonFields(std::get<DragonFields>(fields), params);
+}

@@ -4,6 +4,7 @@
 #include "draw_params.h"
 
 #include <string>
+#include <variant>
 
 struct MandelbrotFields {
     std::string X0 = "-0.745464";
@@ -31,3 +32,9 @@ struct DragonFields {
 void ReadMandelbrotFields(const MandelbrotFields& fields, DrawParameters& params = DrawParams);
 void ReadJuliaFields(const JuliaFields& fields, DrawParameters& params = DrawParams);
 void ReadDragonFields(const DragonFields& fields, DrawParameters& params = DrawParams);
+
+// The fields of any one of the views.
+using ViewFields = std::variant<MandelbrotFields, JuliaFields, DragonFields>;
+
+// Reads the view's fields as its own reading above does.
+void ReadViewFields(const ViewFields& fields, DrawParameters& params = DrawParams);

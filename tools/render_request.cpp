@@ -57,21 +57,6 @@ const FieldTable<DragonFields>& FieldNames(const DragonFields&)
     return kDragonFieldNames;
 }
 
-void ReadFields(const MandelbrotFields& fields)
-{
-    ReadMandelbrotFields(fields);
-}
-
-void ReadFields(const JuliaFields& fields)
-{
-    ReadJuliaFields(fields);
-}
-
-void ReadFields(const DragonFields& fields)
-{
-    ReadDragonFields(fields);
-}
-
 bool SetField(RenderRequest& request, const std::string& name, const std::string& text)
 {
     return std::visit([&](auto& fields) { return SetField(fields, FieldNames(fields), name, text); },
@@ -225,5 +210,5 @@ std::variant<RenderRequest, RenderInfo, std::string> ParseRenderRequest(const st
 
 void ReadRequestFields(const RenderRequest& request)
 {
-    std::visit([](const auto& fields) { ReadFields(fields); }, request.fields);
+    ReadViewFields(request.fields);
 }

@@ -14,7 +14,7 @@
 
 struct RenderRequest {
     View view = View::Mandelbrot;
-    std::variant<MandelbrotFields, JuliaFields, DragonFields> fields;
+    ViewFields fields;
     PictureSize size{};
     std::string output;
     bool reportTime = false;

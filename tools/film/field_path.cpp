@@ -55,17 +55,7 @@ std::span<const MovingField<DragonFields>> MovingFields(const DragonFields&)
 DrawParameters ValuesOf(const ViewFields& fields)
 {
     DrawParameters params;
-    std::visit(
-        [&](const auto& viewFields) {
-            using Fields = std::decay_t<decltype(viewFields)>;
-            if constexpr (std::is_same_v<Fields, MandelbrotFields>)
-                ReadMandelbrotFields(viewFields, params);
-            else if constexpr (std::is_same_v<Fields, JuliaFields>)
-                ReadJuliaFields(viewFields, params);
-            else
-                ReadDragonFields(viewFields, params);
-        },
-        fields);
+    ReadViewFields(fields, params);
     return params;
 }
 

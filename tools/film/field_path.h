@@ -8,9 +8,6 @@
 #include <string>
 #include <variant>
 
-// The fields of one view, as texts.
-using ViewFields = std::variant<MandelbrotFields, JuliaFields, DragonFields>;
-
 // How the fields move from the first frame to the last, each read as the view reads it:
 // - the Mandelbrot window zooms at a constant speed: each frame's width is the frame before's times
 //   one ratio, and its height likewise with a ratio of its own, about the point that stays in place

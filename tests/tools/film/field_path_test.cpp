@@ -34,12 +34,7 @@ std::string FaultOf(const ViewFields& first, const ViewFields& last, uint32_t fr
 DrawParameters Read(const ViewFields& fields)
 {
     DrawParameters params;
-    if (const auto* mandelbrot = std::get_if<MandelbrotFields>(&fields))
-        ReadMandelbrotFields(*mandelbrot, params);
-    else if (const auto* julia = std::get_if<JuliaFields>(&fields))
-        ReadJuliaFields(*julia, params);
-    else
-        ReadDragonFields(std::get<DragonFields>(fields), params);
+    ReadViewFields(fields, params);
     return params;
 }
 
