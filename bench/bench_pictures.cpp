@@ -1,10 +1,10 @@
 // The pictures the benchmarks draw, a window stand-in that times its event pumps, and step counting.
 #include "bench_pictures.h"
 
-#include "fractal/draw_params.h"
-#include "fractal/field_texts.h"
+#include "fractal/fields/draw_params.h"
+#include "fractal/fields/field_texts.h"
 #include "fractal/kernels/rule_steps.h"
-#include "fractal/progressive_frame.h"
+#include "fractal/frame/progressive_frame.h"
 
 #include <algorithm>
 

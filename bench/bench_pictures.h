@@ -1,9 +1,9 @@
 // The pictures the benchmarks draw, a window stand-in that times its event pumps, and step counting.
 #pragma once
 
-#include "fractal/drawing_host.h"
-#include "fractal/drawing_setup.h"
-#include "fractal/memory_target.h"
+#include "fractal/frame/drawing_host.h"
+#include "fractal/engine/drawing_setup.h"
+#include "fractal/frame/memory_target.h"
 
 #include <array>
 #include <chrono>

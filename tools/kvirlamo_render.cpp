@@ -4,7 +4,7 @@
 #include "render_host.h"
 #include "render_request.h"
 
-#include "fractal/progressive_frame.h"
+#include "fractal/frame/progressive_frame.h"
 
 #include <cstdio>
 #include <string>

@@ -2,8 +2,8 @@
 // progress bar on a terminal.
 #pragma once
 
-#include "fractal/drawing_host.h"
-#include "fractal/memory_target.h"
+#include "fractal/frame/drawing_host.h"
+#include "fractal/frame/memory_target.h"
 #include "progress_bar.h"
 
 #include <chrono>

@@ -1,9 +1,9 @@
 // What the headless renderer is asked to draw, read from its command line.
 #pragma once
 
-#include "fractal/field_texts.h"
+#include "fractal/fields/field_texts.h"
 #include "fractal/kernels/kernel_choice.h"
-#include "fractal/views.h"
+#include "fractal/fields/views.h"
 
 #include <cstdint>
 #include <optional>

@@ -5,9 +5,9 @@
 #include "picture_view.h"
 #include "tab_control.h"
 
-#include "fractal/field_texts.h"
-#include "fractal/progressive_frame.h"
-#include "fractal/views.h"
+#include "fractal/fields/field_texts.h"
+#include "fractal/frame/progressive_frame.h"
+#include "fractal/fields/views.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>

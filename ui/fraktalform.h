@@ -2,7 +2,7 @@
 // clicks into calls of the drawing core and lends the core its pictures' bitmaps and its event pump.
 #pragma once
 
-#include "fractal/drawing_host.h"
+#include "fractal/frame/drawing_host.h"
 
 #include <QWidget>
 

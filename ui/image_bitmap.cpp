@@ -1,7 +1,7 @@
 // A picture's bitmap as the drawing core's pixel target: a QImage written in place.
 #include "image_bitmap.h"
 
-#include "fractal/columns_to_rows.h"
+#include "fractal/frame/columns_to_rows.h"
 
 #include <cassert>
 #include <utility>

@@ -1,7 +1,7 @@
 // A picture's bitmap as the drawing core's pixel target: a QImage written in place.
 #pragma once
 
-#include "fractal/pixel_target.h"
+#include "fractal/frame/pixel_target.h"
 
 #include <QImage>
 

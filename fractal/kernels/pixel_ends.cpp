@@ -2,7 +2,7 @@
 #include "fractal/kernels/pixel_ends.h"
 
 #include "fractal/kernels/rule_steps.h"
-#include "fractal/pixel_colors.h"
+#include "fractal/rules/pixel_colors.h"
 
 #include <cstring>
 #include <optional>

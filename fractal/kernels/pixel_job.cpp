@@ -1,7 +1,7 @@
 // Making a fast kernel's job from a drawing: its pixels, coordinates and counter.
 #include "fractal/kernels/pixel_job.h"
 
-#include "fractal/drawing_setup.h"
+#include "fractal/engine/drawing_setup.h"
 
 PixelJob PixelJobOf(const DrawingSetup& setup, uint32_t firstColumn, uint32_t* colors)
 {

@@ -2,7 +2,7 @@
 // their colours go, and the cancel token it looks at.
 #pragma once
 
-#include "fractal/views.h"
+#include "fractal/fields/views.h"
 
 #include <atomic>
 #include <cstdint>

@@ -4,7 +4,7 @@
 // for bit. The next escape test looks at zr2 + zi2.
 #pragma once
 
-#include "fractal/views.h"
+#include "fractal/fields/views.h"
 
 // The state a pixel at (x, y) starts from: the Mandelbrot set steps z from 0 with c at the pixel; the
 // Julia views step z from the pixel with c = p + q i.

@@ -1,10 +1,10 @@
 // Known pixel values of each view and kernel, drawn from field texts through the whole frame into memory.
-#include "test_host.h"
+#include "tests/fractal/frame/test_host.h"
 #include "tests/fractal/kernels/each_kernel.h"
 
-#include "fractal/draw_params.h"
-#include "fractal/field_texts.h"
-#include "fractal/progressive_frame.h"
+#include "fractal/fields/draw_params.h"
+#include "fractal/fields/field_texts.h"
+#include "fractal/frame/progressive_frame.h"
 
 #include <gtest/gtest.h>
 

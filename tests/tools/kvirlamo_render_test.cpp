@@ -1,8 +1,8 @@
 // Tests of the headless renderer as a user runs it: the PNG it writes, where it writes it, and its errors.
-#include "tests/fractal/test_host.h"
+#include "tests/fractal/frame/test_host.h"
 
-#include "fractal/field_texts.h"
-#include "fractal/progressive_frame.h"
+#include "fractal/fields/field_texts.h"
+#include "fractal/frame/progressive_frame.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,8 +1,8 @@
 // The renderer's stand-in for the window: the columns it reports drawn, which its progress bar shows.
 #include "tools/render_host.h"
 
-#include "fractal/draw_params.h"
-#include "fractal/progressive_frame.h"
+#include "fractal/fields/draw_params.h"
+#include "fractal/frame/progressive_frame.h"
 
 #include <gtest/gtest.h>
 

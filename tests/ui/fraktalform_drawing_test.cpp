@@ -2,7 +2,7 @@
 // drawings nested in a drawing's event pump, switching tabs and closing the window meanwhile.
 #include "window_test_support.h"
 
-#include "fractal/draw_params.h"
+#include "fractal/fields/draw_params.h"
 
 #include <QSignalSpy>
 #include <QTest>

@@ -2,8 +2,8 @@
 // delivered from within a drawing's event pump.
 #include "window_test_support.h"
 
-#include "fractal/draw_params.h"
-#include "fractal/drawing_setup.h"
+#include "fractal/fields/draw_params.h"
+#include "fractal/engine/drawing_setup.h"
 
 #include <QCoreApplication>
 #include <QTest>

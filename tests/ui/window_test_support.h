@@ -2,8 +2,8 @@
 // delivered from within a drawing's event pump.
 #pragma once
 
-#include "fractal/field_texts.h"
-#include "fractal/views.h"
+#include "fractal/fields/field_texts.h"
+#include "fractal/fields/views.h"
 #include "ui/fraktalform.h"
 #include "ui/picture_view.h"
 #include "ui/tab_control.h"

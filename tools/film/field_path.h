@@ -1,8 +1,8 @@
 // A film's path of fields: the field texts of every frame, from the first frame's fields to the last's.
 #pragma once
 
-#include "fractal/draw_params.h"
-#include "fractal/field_texts.h"
+#include "fractal/fields/draw_params.h"
+#include "fractal/fields/field_texts.h"
 
 #include <cstdint>
 #include <string>

@@ -1,8 +1,8 @@
 // Every fast kernel against the scalar reference rules, pixel for pixel, over random and special
 // parameter sets, odd picture sizes and cases where a point's iteration repeats.
-#include "fractal/counter_depth.h"
-#include "fractal/drawing_engine.h"
-#include "fractal/drawing_setup.h"
+#include "fractal/rules/counter_depth.h"
+#include "fractal/engine/drawing_engine.h"
+#include "fractal/engine/drawing_setup.h"
 #include "fractal/kernels/kernel_choice.h"
 #include "tests/fractal/kernels/each_kernel.h"
 

@@ -1,7 +1,7 @@
 // Tests of a film's path of fields: the zoom, the pan, the morph, the counts, the texts and the faults.
 #include "tools/film/field_path.h"
 
-#include "fractal/field_reading.h"
+#include "fractal/fields/field_reading.h"
 
 #include <gtest/gtest.h>
 

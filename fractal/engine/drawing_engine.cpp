@@ -1,0 +1,108 @@
+// Computes a drawing's blocks of columns on the shared workers, for as long as the drawing lasts.
+//
+// Threads. The drawing thread (the window's) creates each engine, calls it and destroys it; a
+// drawing nested in one of its event pumps creates its own engine on the same thread, so the live
+// engines form a stack and only the innermost one is called. The pool's workers compute runs of
+// pixels and touch nothing else.
+//
+// Memory. The engine's setup is read-only while it lives. Each slot's colours belong to the workers
+// from the moment its block is added to the pool until the engine removes it, and to the drawing
+// thread outside that time: it reads them only after the pool reported the block complete or
+// removed it, both with the pool's mutex held.
+//
+// Order of events. A block asked for ranks by the drawing's nesting level, so a nested drawing's
+// blocks go first; the few blocks after it are computed ahead at the lowest rank. While it waits, the
+// drawing thread pumps events every 10 ms. When the pump asks for a stop, or the drawing ends any
+// other way, the engine's destructor sets its cancel token (kernels look at it every few dozen
+// steps), removes its blocks from the queue and waits until no worker is inside them. A nested
+// drawing thus ends with no work left in the pool, and the interrupted drawing goes on waiting for
+// its block, which the workers take up again.
+#include "fractal/engine/drawing_engine.h"
+
+#include <algorithm>
+#include <cassert>
+#include <utility>
+
+namespace {
+
+constexpr auto kTimeBetweenPumps = std::chrono::milliseconds(10);
+constexpr int kAheadRank = 0;
+
+// Known to the drawing thread only.
+int gLiveEngines = 0;
+std::thread::id gDrawingThread;
+
+} // namespace
+
+DrawingEngine::DrawingEngine(DrawingSetup setup, uint32_t blockColumns)
+    : setup_(std::move(setup)), blockColumns_(blockColumns), level_(gLiveEngines), pool_(WorkerPool::Shared())
+{
+    assert(blockColumns > 0);
+    assert(gLiveEngines == 0 || gDrawingThread == std::this_thread::get_id());
+    gDrawingThread = std::this_thread::get_id();
+    ++gLiveEngines;
+}
+
+DrawingEngine::~DrawingEngine()
+{
+    assert(level_ == gLiveEngines - 1 && gDrawingThread == std::this_thread::get_id());
+    cancel_.store(true, std::memory_order_relaxed);
+    for (Slot& slot : slots_)
+        Drop(slot);
+    --gLiveEngines;
+}
+
+uint32_t DrawingEngine::BlockCount() const
+{
+    return (setup_.width + blockColumns_ - 1) / blockColumns_;
+}
+
+uint32_t DrawingEngine::ColumnCount(uint32_t block) const
+{
+    return std::min(blockColumns_, setup_.width - FirstColumn(block));
+}
+
+const uint32_t* DrawingEngine::ComputeBlock(uint32_t block, const PumpEvents& pump)
+{
+    assert(level_ == gLiveEngines - 1 && gDrawingThread == std::this_thread::get_id());
+    assert(block < BlockCount());
+    Slot& slot = SlotOf(block, kAheadRank + 1 + level_);
+    for (uint32_t ahead = block + 1; ahead <= block + kBlocksAhead && ahead < BlockCount(); ++ahead)
+        SlotOf(ahead, kAheadRank);
+
+    auto nextPump = WorkerPool::Clock::now() + kTimeBetweenPumps;
+    while (!pool_.WaitUntilComplete(slot.block, nextPump)) {
+        if (pump())
+            return nullptr;
+        nextPump = WorkerPool::Clock::now() + kTimeBetweenPumps;
+    }
+    Drop(slot);
+    return slot.colors.data();
+}
+
+// The block's slot, its block started there if it is not in it already, at the given rank.
+DrawingEngine::Slot& DrawingEngine::SlotOf(uint32_t block, int rank)
+{
+    Slot& slot = slots_[block % slots_.size()];
+    if (slot.queued && slot.index == block) {
+        pool_.SetRank(slot.block, rank);
+        return slot;
+    }
+    Drop(slot);
+    const uint32_t columns = ColumnCount(block);
+    slot.index = block;
+    slot.colors.resize(size_t(columns) * setup_.height);
+    slot.block = PoolBlock{PixelJobOf(setup_, FirstColumn(block), slot.colors.data()), &cancel_,
+                           columns * setup_.height, rank};
+    slot.queued = true;
+    pool_.Add(slot.block);
+    return slot;
+}
+
+void DrawingEngine::Drop(Slot& slot)
+{
+    if (!slot.queued)
+        return;
+    pool_.Remove(slot.block);
+    slot.queued = false;
+}

@@ -1,0 +1,61 @@
+// Computes a drawing's blocks of columns on the shared workers, for as long as the drawing lasts.
+#pragma once
+
+#include "fractal/engine/drawing_setup.h"
+#include "fractal/kernels/pixel_job.h"
+#include "fractal/engine/worker_pool.h"
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <thread>
+#include <vector>
+
+class DrawingEngine {
+public:
+    // Handles the window's pending events while a block is computed; returns true when the block is
+    // to be dropped.
+    using PumpEvents = std::function<bool()>;
+
+    // The drawing's columns in blocks of `blockColumns` (the last one may be narrower).
+    DrawingEngine(DrawingSetup setup, uint32_t blockColumns);
+    // Cancels the drawing's work and waits until no worker is left in it.
+    ~DrawingEngine();
+    DrawingEngine(const DrawingEngine&) = delete;
+    DrawingEngine& operator=(const DrawingEngine&) = delete;
+
+    const DrawingSetup& Setup() const { return setup_; }
+    uint32_t BlockCount() const;
+    // Block b's first column and its number of columns.
+    uint32_t FirstColumn(uint32_t block) const { return block * blockColumns_; }
+    uint32_t ColumnCount(uint32_t block) const;
+
+    // The colour values of the block's columns, column after column, each from the top row down;
+    // valid until the next call. Calls `pump` at least every 10 ms while it waits; null when `pump`
+    // asked to drop the block.
+    const uint32_t* ComputeBlock(uint32_t block, const PumpEvents& pump);
+
+private:
+    // Blocks computed while the drawing shows the ones before: enough to keep the workers busy
+    // while a slow block's last pixels end.
+    static constexpr uint32_t kBlocksAhead = 4;
+
+    struct Slot {
+        PoolBlock block;
+        std::vector<uint32_t> colors;
+        uint32_t index = 0;
+        bool queued = false;
+    };
+
+    Slot& SlotOf(uint32_t block, int rank);
+    void Drop(Slot& slot);
+
+    const DrawingSetup setup_;
+    const uint32_t blockColumns_;
+    CancelToken cancel_{false};
+    // Block b in slot b % the slot count: the one asked for and those ahead of it.
+    std::array<Slot, kBlocksAhead + 1> slots_;
+    // 0 for a drawing started from an idle window, one more for each drawing it is nested in.
+    const int level_;
+    WorkerPool& pool_;
+};

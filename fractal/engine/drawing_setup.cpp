@@ -1,0 +1,58 @@
+// What a drawing fixes at its start: its parameters, size, depth and column and row coordinates.
+#include "fractal/engine/drawing_setup.h"
+
+#include "fractal/rules/counter_depth.h"
+#include "fractal/rules/pixel_rules.h"
+
+namespace {
+
+uint64_t DepthOf(View view, const DrawParameters& params)
+{
+    return view == View::Mandelbrot ? MandelbrotDepth(params.adder) : JuliaDepth(params.n, params.adder);
+}
+
+} // namespace
+
+DrawingSetup PrepareDrawing(View view, const DrawParameters& params, uint32_t width, uint32_t height)
+{
+    DrawingSetup setup{view, params, width, height, DepthOf(view, params), {}, {}};
+    const double dx = (params.xmax - params.xmin) / double(width);
+    const double dy = (params.ymax - params.ymin) / double(height);
+    setup.columnX.resize(width);
+    setup.rowY.resize(height);
+    if (view == View::Mandelbrot) {
+        // The Mandelbrot view accumulates its coordinates: a running real part and a row table.
+        double x = params.xmin;
+        for (double& columnX : setup.columnX) {
+            columnX = x;
+            x += dx;
+        }
+        double y = params.ymax;
+        for (double& rowY : setup.rowY) {
+            rowY = y;
+            y -= dy;
+        }
+    } else {
+        for (uint32_t column = 0; column < width; ++column)
+            setup.columnX[column] = params.xmin + double(column) * dx;
+        for (uint32_t row = 0; row < height; ++row)
+            setup.rowY[row] = params.ymax - double(row) * dy;
+    }
+    return setup;
+}
+
+uint32_t ReferenceColor(const DrawingSetup& setup, uint32_t column, uint32_t row)
+{
+    const DrawParameters& params = setup.params;
+    const double x = setup.columnX[column];
+    const double y = setup.rowY[row];
+    switch (setup.view) {
+    case View::Mandelbrot:
+        return MandelbrotColor(x, y, params.n, params.adder, setup.depth);
+    case View::Julia:
+        return JuliaColor(x, y, params.p, params.q, params.n, params.adder, setup.depth);
+    case View::Dragon:
+        return DragonColor(x, y, params.p, params.q, params.n, params.adder, setup.depth);
+    }
+    return 0;
+}

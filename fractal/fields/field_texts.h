@@ -1,0 +1,40 @@
+// The texts of each view's number fields, their stored defaults, and reading them into DrawParams.
+#pragma once
+
+#include "fractal/fields/draw_params.h"
+
+#include <string>
+#include <variant>
+
+struct MandelbrotFields {
+    std::string X0 = "-0.745464";
+    std::string X1 = "-0.745388";
+    std::string Y0 = "0.112967";
+    std::string Y1 = "0.113030";
+    std::string adderEd = "21042";
+};
+
+struct JuliaFields {
+    std::string P = "0.318623";
+    std::string Q = "0.429799";
+    std::string N = "48";
+    std::string Jaddered = "01";
+};
+
+struct DragonFields {
+    std::string Pd = "1.646009";
+    std::string Qd = "0.967049";
+    std::string Daddered = "61699";
+};
+
+// Each reads its view's fields in order into the parameters (DrawParams when none are given); a text
+// that is not valid takes its fallback.
+void ReadMandelbrotFields(const MandelbrotFields& fields, DrawParameters& params = DrawParams);
+void ReadJuliaFields(const JuliaFields& fields, DrawParameters& params = DrawParams);
+void ReadDragonFields(const DragonFields& fields, DrawParameters& params = DrawParams);
+
+// The fields of any one of the views.
+using ViewFields = std::variant<MandelbrotFields, JuliaFields, DragonFields>;
+
+// Reads the view's fields as its own reading above does.
+void ReadViewFields(const ViewFields& fields, DrawParameters& params = DrawParams);

@@ -1,0 +1,15 @@
+// The progressive drawing frame every view runs: draw column by column, show the picture every 40
+// columns while the window handles its events, and stop on request.
+#pragma once
+
+#include "fractal/frame/drawing_host.h"
+#include "fractal/fields/views.h"
+
+inline constexpr uint32_t kColumnsPerBlock = 40;
+
+// Draws the view with the parameters in DrawParams (after the view's presets) into its bitmap.
+void RunFrame(View view, DrawingHost& host);
+
+void DrawMandelbrot(DrawingHost& host);
+void DrawJulia(DrawingHost& host);
+void DrawDragon(DrawingHost& host);

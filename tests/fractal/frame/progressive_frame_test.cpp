@@ -1,0 +1,307 @@
+// Tests of the progressive frame: blocks of 40 columns, the pump, stop requests, mapping failures
+// and drawings nested inside another drawing's pump.
+#include "test_host.h"
+
+#include "fractal/fields/draw_params.h"
+#include "fractal/fields/field_texts.h"
+#include "fractal/frame/progressive_frame.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Columns of the bitmap that hold something other than the untouched fill.
+std::vector<bool> DrawnColumns(const MemoryTarget& bitmap)
+{
+    std::vector<bool> drawn(bitmap.Width(), false);
+    for (uint32_t x = 0; x < bitmap.Width(); ++x)
+        for (uint32_t y = 0; y < bitmap.Height(); ++y)
+            if (bitmap.Pixel(x, y) != kUntouched)
+                drawn[x] = true;
+    return drawn;
+}
+
+uint32_t CountDrawnColumns(const MemoryTarget& bitmap)
+{
+    uint32_t count = 0;
+    for (bool drawn : DrawnColumns(bitmap))
+        count += drawn;
+    return count;
+}
+
+// Whether exactly the first `columns` columns are drawn and every pixel of them is opaque.
+bool OnlyFirstColumnsDrawn(const MemoryTarget& bitmap, uint32_t columns)
+{
+    for (uint32_t x = 0; x < bitmap.Width(); ++x)
+        for (uint32_t y = 0; y < bitmap.Height(); ++y) {
+            const uint32_t argb = bitmap.Pixel(x, y);
+            if ((x < columns) != (argb != kUntouched) || (x < columns && argb >> 24 != 0xFF))
+                return false;
+        }
+    return true;
+}
+
+void DrawStoredMandelbrot(TestHost& host)
+{
+    ReadMandelbrotFields({});
+    DrawMandelbrot(host);
+}
+
+class ProgressiveFrame : public ::testing::Test {
+protected:
+    void SetUp() override { StopRequested = false; }
+};
+
+TEST_F(ProgressiveFrame, ShowsThePictureEvery40Columns)
+{
+    TestHost host(130, 20);
+    std::vector<bool> mappedDuringPump;
+    host.onPump = [&](int pump) {
+        const MemoryTarget& bitmap = host.Bitmap(View::Mandelbrot);
+        mappedDuringPump.push_back(bitmap.IsMapped());
+        EXPECT_TRUE(OnlyFirstColumnsDrawn(bitmap, 40 * uint32_t(pump))) << "pump " << pump;
+    };
+    DrawStoredMandelbrot(host);
+
+    const MemoryTarget& bitmap = host.Bitmap(View::Mandelbrot);
+    EXPECT_EQ(host.pumps, 3);
+    EXPECT_EQ(mappedDuringPump, std::vector<bool>(3, false));
+    EXPECT_TRUE(OnlyFirstColumnsDrawn(bitmap, 130));
+    EXPECT_EQ(bitmap.MapCount(), 4);
+    EXPECT_EQ(bitmap.UnmapCount(), 4);
+    EXPECT_FALSE(bitmap.IsMapped());
+    EXPECT_EQ(host.mxx, 130u);
+    EXPECT_EQ(host.mxy, 20u);
+    EXPECT_EQ(host.mxc, 16777215u);
+}
+
+TEST_F(ProgressiveFrame, NarrowPicturesAreShownOnlyAtTheEnd)
+{
+    struct Case {
+        uint32_t width;
+        int pumps, unmaps;
+    };
+    for (const Case& c : {Case{1, 0, 1}, Case{39, 0, 1}, Case{40, 1, 2}, Case{41, 1, 2}, Case{80, 2, 3}}) {
+        TestHost host(c.width, 9);
+        DrawStoredMandelbrot(host);
+        const MemoryTarget& bitmap = host.Bitmap(View::Mandelbrot);
+        EXPECT_EQ(host.pumps, c.pumps) << "width " << c.width;
+        EXPECT_EQ(bitmap.UnmapCount(), c.unmaps) << "width " << c.width;
+        EXPECT_TRUE(OnlyFirstColumnsDrawn(bitmap, c.width)) << "width " << c.width;
+    }
+}
+
+TEST_F(ProgressiveFrame, StopDuringAPumpEndsTheDrawingAfterThatBlock)
+{
+    for (int stopAtPump : {1, 2}) {
+        TestHost host(130, 20);
+        host.onPump = [stopAtPump](int pump) {
+            if (pump == stopAtPump)
+                StopRequested = true;
+        };
+        DrawStoredMandelbrot(host);
+        const MemoryTarget& bitmap = host.Bitmap(View::Mandelbrot);
+        EXPECT_EQ(host.pumps, stopAtPump);
+        EXPECT_TRUE(OnlyFirstColumnsDrawn(bitmap, 40 * uint32_t(stopAtPump)));
+        EXPECT_FALSE(bitmap.IsMapped());
+    }
+}
+
+TEST_F(ProgressiveFrame, AStopRequestedBeforeADrawingIsForgotten)
+{
+    TestHost host(60, 10);
+    StopRequested = true;
+    DrawStoredMandelbrot(host);
+    EXPECT_TRUE(OnlyFirstColumnsDrawn(host.Bitmap(View::Mandelbrot), 60));
+    EXPECT_FALSE(StopRequested);
+}
+
+TEST_F(ProgressiveFrame, FirstMappingFailureDrawsNothing)
+{
+    TestHost host(100, 10);
+    host.Bitmap(View::Dragon).FailMappingsFrom(1);
+    StopRequested = true;
+    DrawParams = {};
+    ReadDragonFields({});
+    DrawDragon(host);
+    const MemoryTarget& bitmap = host.Bitmap(View::Dragon);
+    EXPECT_EQ(CountDrawnColumns(bitmap), 0u);
+    EXPECT_EQ(bitmap.UnmapCount(), 0);
+    EXPECT_EQ(host.pumps, 0);
+    EXPECT_FALSE(StopRequested);
+    EXPECT_EQ(host.mxx, 100u);
+    EXPECT_EQ(DrawParams.xmin, -0.4); // the presets were applied
+}
+
+TEST_F(ProgressiveFrame, LaterMappingFailureEndsTheDrawingUnmapped)
+{
+    TestHost host(100, 10);
+    host.Bitmap(View::Julia).FailMappingsFrom(3);
+    ReadJuliaFields({});
+    DrawJulia(host);
+    const MemoryTarget& bitmap = host.Bitmap(View::Julia);
+    EXPECT_EQ(host.pumps, 2);
+    EXPECT_TRUE(OnlyFirstColumnsDrawn(bitmap, 80));
+    EXPECT_FALSE(bitmap.IsMapped());
+    EXPECT_EQ(bitmap.UnmapCount(), 2);
+}
+
+// Bitmaps of the given widths and heights (Mandelbrot, Julia, dragon), filled with kUntouched.
+std::array<MemoryTarget, 3> UntouchedBitmaps(const std::array<uint32_t, 6>& sizes)
+{
+    return {MemoryTarget(sizes[0], sizes[1], kUntouched), MemoryTarget(sizes[2], sizes[3], kUntouched),
+            MemoryTarget(sizes[4], sizes[5], kUntouched)};
+}
+
+// A drawing of `view` alone on a fresh host of the same sizes: what a nested drawing must not disturb.
+std::vector<uint32_t> DrawnAlone(const std::array<uint32_t, 6>& sizes, const std::function<void(TestHost&)>& draw,
+                                 View view)
+{
+    TestHost host(UntouchedBitmaps(sizes));
+    draw(host);
+    return host.Bitmap(view).Pixels();
+}
+
+TEST_F(ProgressiveFrame, NestedDrawingOfALargerViewLeavesTheInterruptedOneIntact)
+{
+    const std::array<uint32_t, 6> sizes{90, 20, 170, 60, 50, 50};
+    const auto drawMandelbrot = [](TestHost& host) { DrawStoredMandelbrot(host); };
+    const auto drawJulia = [](TestHost& host) {
+        ReadJuliaFields({});
+        DrawJulia(host);
+    };
+    TestHost host(UntouchedBitmaps(sizes));
+    bool nested = false;
+    host.onPump = [&](int) {
+        if (!nested) {
+            nested = true;
+            drawJulia(host);
+        }
+    };
+    drawMandelbrot(host);
+
+    EXPECT_EQ(host.Bitmap(View::Mandelbrot).Pixels(), DrawnAlone(sizes, drawMandelbrot, View::Mandelbrot));
+    EXPECT_EQ(host.Bitmap(View::Julia).Pixels(), DrawnAlone(sizes, drawJulia, View::Julia));
+    EXPECT_EQ(CountDrawnColumns(host.Bitmap(View::Dragon)), 0u);
+    EXPECT_EQ(host.mxx, 170u); // the nested drawing set the size fields last
+}
+
+TEST_F(ProgressiveFrame, NestedDrawingOfTheSameViewIsThenContinuedFromTheNextColumn)
+{
+    TestHost host(130, 12);
+    const MemoryTarget& bitmap = host.Bitmap(View::Mandelbrot);
+    bool nested = false;
+    host.onPump = [&](int) {
+        if (nested)
+            return;
+        nested = true;
+        MandelbrotFields other;
+        other.adderEd = "16777215"; // every pixel black
+        ReadMandelbrotFields(other);
+        DrawMandelbrot(host);
+    };
+    DrawStoredMandelbrot(host);
+    // The nested drawing painted every column black; the interrupted one then went on from column 40.
+    for (uint32_t x = 0; x < 130; ++x)
+        EXPECT_EQ(bitmap.Pixel(x, 5) == 0xFF000000, x < 40) << "column " << x;
+}
+
+// A Julia picture of 80 by 3 pixels with a Siegel disk: many of its points turn round for ever
+// without repeating, so each block takes several times the time between two pumps.
+const std::array<uint32_t, 6> kSlowJuliaSizes{90, 20, 80, 3, 10, 10};
+const DrawParameters kSlowJulia{0, 0, 0, 0, -0.390540870218399, -0.586787907346969, 3000000, 1};
+
+void DrawSlowJulia(TestHost& host)
+{
+    DrawParams = kSlowJulia;
+    DrawJulia(host);
+}
+
+struct NestedDrawing {
+    const char* name;
+    View view;
+    std::function<void(TestHost&)> draw;
+};
+
+void PrintTo(const NestedDrawing& drawing, std::ostream* out)
+{
+    *out << drawing.name;
+}
+
+class DrawingNestedWhileABlockIsComputed : public ProgressiveFrame,
+                                           public testing::WithParamInterface<NestedDrawing> {};
+
+// The nested drawing starts from the first pump of the slow Julia drawing, while its first block is
+// still being computed; then the slow drawing goes on and shows all its blocks.
+TEST_P(DrawingNestedWhileABlockIsComputed, LeavesEachBitmapAsItsDrawingsGiveIt)
+{
+    const NestedDrawing& nestedDrawing = GetParam();
+    TestHost host(UntouchedBitmaps(kSlowJuliaSizes));
+    bool nested = false;
+    host.onPump = [&](int) {
+        if (nested)
+            return;
+        nested = true;
+        ASSERT_EQ(CountDrawnColumns(host.Bitmap(View::Julia)), 0u) << "not a pump of the first block";
+        nestedDrawing.draw(host);
+    };
+    DrawSlowJulia(host);
+
+    ASSERT_TRUE(nested);
+    for (const View view : {View::Mandelbrot, View::Julia, View::Dragon})
+        EXPECT_EQ(host.Bitmap(view).WritesWhileUnmapped(), 0) << "view " << int(view);
+    EXPECT_EQ(host.Bitmap(View::Julia).Pixels(), DrawnAlone(kSlowJuliaSizes, DrawSlowJulia, View::Julia));
+    if (nestedDrawing.view != View::Julia) {
+        EXPECT_EQ(host.Bitmap(nestedDrawing.view).Pixels(),
+                  DrawnAlone(kSlowJuliaSizes, nestedDrawing.draw, nestedDrawing.view));
+    }
+}
+
+const NestedDrawing kNestedDrawings[] = {
+    {"SameViewSameFields", View::Julia, DrawSlowJulia},
+    {"SameViewStoredFields", View::Julia,
+     [](TestHost& host) {
+         ReadJuliaFields({});
+         DrawJulia(host);
+     }},
+    {"OtherView", View::Mandelbrot, DrawStoredMandelbrot},
+};
+
+INSTANTIATE_TEST_SUITE_P(Drawings, DrawingNestedWhileABlockIsComputed, testing::ValuesIn(kNestedDrawings),
+                         [](const testing::TestParamInfo<NestedDrawing>& info) { return std::string(info.param.name); });
+
+TEST_F(ProgressiveFrame, AStopWhileTheFirstBlockIsComputedDrawsNothing)
+{
+    TestHost host(UntouchedBitmaps(kSlowJuliaSizes));
+    host.onPump = [](int) { StopRequested = true; };
+    DrawSlowJulia(host);
+    const MemoryTarget& bitmap = host.Bitmap(View::Julia);
+    EXPECT_EQ(host.pumps, 1);
+    EXPECT_EQ(CountDrawnColumns(bitmap), 0u);
+    EXPECT_FALSE(bitmap.IsMapped());
+    EXPECT_EQ(bitmap.MapCount(), bitmap.UnmapCount());
+}
+
+TEST_F(ProgressiveFrame, StopDuringANestedDrawingStopsBoth)
+{
+    TestHost host(130, 12);
+    host.onPump = [&](int pump) {
+        if (pump == 1) {
+            ReadJuliaFields({});
+            DrawJulia(host);
+        } else if (pump == 2) {
+            StopRequested = true;
+        }
+    };
+    DrawStoredMandelbrot(host);
+    EXPECT_EQ(host.pumps, 2);
+    EXPECT_TRUE(OnlyFirstColumnsDrawn(host.Bitmap(View::Mandelbrot), 40));
+    EXPECT_TRUE(OnlyFirstColumnsDrawn(host.Bitmap(View::Julia), 40));
+}
+
+} // namespace
