@@ -4,6 +4,8 @@
 #include "render_host.h"
 #include "render_request.h"
 
+#include "film/film_run.h"
+
 #include "fractal/frame/progressive_frame.h"
 
 #include <cstdio>
@@ -42,6 +44,10 @@ int main(int argc, char** argv)
 
     if (request.kernel && !UseKernel(*request.kernel))
         return Fail("this processor cannot run the kernel '" + std::string(KernelName(*request.kernel)) + "'");
+    if (request.film) {
+        const auto fault = RunFilm(request);
+        return fault ? Fail(*fault) : 0;
+    }
 
     OutputFile output;
     const auto cannotWrite = [&] { return Fail("cannot write " + Quoted(request.output) + ": " + output.Error()); };

@@ -7,7 +7,8 @@
 
 const char* const kRenderUsage =
     "usage: kvirlamo-render mandelbrot|julia|dragon [FIELD=TEXT ...] [--size WxH] [--time] "
-    "[--kernel scalar|baseline|sse2|avx2|avx512|neon] -o FILE.png";
+    "[--kernel scalar|baseline|sse2|avx2|avx512|neon] [--frames N --to FIELD=TEXT ... [--only A-B] "
+    "[--keep-existing] [--list-frames]] -o FILE.png|PATTERN";
 
 namespace {
 
@@ -57,18 +58,32 @@ const FieldTable<DragonFields>& FieldNames(const DragonFields&)
     return kDragonFieldNames;
 }
 
-bool SetField(RenderRequest& request, const std::string& name, const std::string& text)
+std::optional<uint32_t> ParseWholeNumber(std::string_view text)
 {
-    return std::visit([&](auto& fields) { return SetField(fields, FieldNames(fields), name, text); },
-                      request.fields);
+    uint32_t value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size())
+        return std::nullopt;
+    return value;
+}
+
+std::optional<FrameRange> ParseFrameRange(std::string_view text)
+{
+    const size_t dash = text.find('-');
+    if (dash == std::string_view::npos)
+        return std::nullopt;
+    const auto first = ParseWholeNumber(text.substr(0, dash));
+    const auto last = ParseWholeNumber(text.substr(dash + 1));
+    if (!first || !last || *first > *last)
+        return std::nullopt;
+    return FrameRange{*first, *last};
 }
 
 
 std::optional<uint32_t> ParseSide(std::string_view text)
 {
-    uint32_t value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size() || value == 0 || value > kLargestSide)
+    const auto value = ParseWholeNumber(text);
+    if (!value || *value == 0 || *value > kLargestSide)
         return std::nullopt;
     return value;
 }
@@ -107,6 +122,24 @@ size_t CharacterStart(std::string_view text, size_t at)
 }
 
 } // namespace
+
+bool SetField(ViewFields& fields, const std::string& name, const std::string& text)
+{
+    return std::visit([&](auto& viewFields) { return SetField(viewFields, FieldNames(viewFields), name, text); },
+                      fields);
+}
+
+std::vector<std::string> FieldArguments(const ViewFields& fields)
+{
+    std::vector<std::string> arguments;
+    std::visit(
+        [&](const auto& viewFields) {
+            for (const auto& [name, member] : FieldNames(viewFields))
+                arguments.push_back(std::string(name) + "=" + viewFields.*member);
+        },
+        fields);
+    return arguments;
+}
 
 std::string Quoted(std::string_view text)
 {
@@ -173,16 +206,40 @@ std::variant<RenderRequest, RenderInfo, std::string> ParseRenderRequest(const st
         return "unknown view " + Quoted(view) + ": choose mandelbrot, julia or dragon";
     }
     request.size = StoredPictureSize(request.view);
+    FilmRequest film;
+    bool isFilm = false;
 
     for (size_t i = 1; i < arguments.size(); ++i) {
         const std::string& argument = arguments[i];
         const bool hasValue = i + 1 < arguments.size();
-        if (argument == "-o" || argument == "--size" || argument == "--kernel") {
+        if (argument == "-o" || argument == "--size" || argument == "--kernel" || argument == "--frames" ||
+            argument == "--to" || argument == "--only") {
             if (!hasValue)
                 return argument + " needs a value; " + kRenderUsage;
             const std::string& value = arguments[++i];
             if (argument == "-o") {
                 request.output = value;
+            } else if (argument == "--frames") {
+                isFilm = true;
+                const auto frames = ParseWholeNumber(value);
+                if (!frames)
+                    return "--frames " + Quoted(value) + " is not a whole number of frames";
+                film.frames = *frames;
+            } else if (argument == "--to") {
+                const size_t equals = value.find('=');
+                if (equals == std::string::npos)
+                    return "--to " + Quoted(value) + " is not FIELD=TEXT";
+                const std::string name = value.substr(0, equals);
+                ViewFields scratch = request.fields;
+                if (!SetField(scratch, name, ""))
+                    return "the " + view + " view has no field " + Quoted(name);
+                if (std::ranges::any_of(film.to, [&](const auto& to) { return to.first == name; }))
+                    return "--to " + Quoted(name) + " is given twice";
+                film.to.emplace_back(name, value.substr(equals + 1));
+            } else if (argument == "--only") {
+                film.only = ParseFrameRange(value);
+                if (!film.only)
+                    return "--only " + Quoted(value) + " is not FIRST-LAST, two frame numbers";
             } else if (argument == "--kernel") {
                 request.kernel = KernelNamed(value);
                 if (!request.kernel)
@@ -195,15 +252,28 @@ std::variant<RenderRequest, RenderInfo, std::string> ParseRenderRequest(const st
             }
         } else if (argument == "--time") {
             request.reportTime = true;
+        } else if (argument == "--keep-existing") {
+            film.keepExisting = true;
+        } else if (argument == "--list-frames") {
+            film.listFrames = true;
         } else if (const size_t equals = argument.find('='); equals != std::string::npos && argument[0] != '-') {
             const std::string name = argument.substr(0, equals);
-            if (!SetField(request, name, argument.substr(equals + 1)))
+            if (!SetField(request.fields, name, argument.substr(equals + 1)))
                 return "the " + view + " view has no field " + Quoted(name);
         } else {
             return "unknown argument " + Quoted(argument) + "; " + kRenderUsage;
         }
     }
-    if (request.output.empty())
+    if (!isFilm && (!film.to.empty() || film.only || film.keepExisting || film.listFrames))
+        return std::string("--to, --only, --keep-existing and --list-frames make a film: give its --frames; ") +
+               kRenderUsage;
+    if (isFilm) {
+        film.last = request.fields;
+        for (const auto& [name, text] : film.to)
+            SetField(film.last, name, text);
+        request.film = film;
+    }
+    if (request.output.empty() && !(isFilm && film.listFrames))
         return std::string("no output file given; ") + kRenderUsage;
     return request;
 }

@@ -3,6 +3,7 @@
 
 #include "fractal/fields/field_texts.h"
 #include "fractal/kernels/kernel_choice.h"
+#include "tools/film/film_request.h"
 #include "fractal/fields/views.h"
 
 #include <cstdint>
@@ -19,6 +20,7 @@ struct RenderRequest {
     std::string output;
     bool reportTime = false;
     std::optional<Kernel> kernel; // none: the best the processor offers
+    std::optional<FilmRequest> film;
 };
 
 // What the command line asks for instead of a picture.
@@ -32,6 +34,11 @@ std::string RenderHelp();
 
 // A text quoted in an error line: whole when short, a long one cut to its two ends.
 std::string Quoted(std::string_view text);
+
+// Sets the field of that name; false when the view has none.
+bool SetField(ViewFields& fields, const std::string& name, const std::string& text);
+// Every field of the view as FIELD=TEXT, in the order the view reads them.
+std::vector<std::string> FieldArguments(const ViewFields& fields);
 
 // Reads the request's fields into DrawParams, exactly as the window's button does.
 void ReadRequestFields(const RenderRequest& request);

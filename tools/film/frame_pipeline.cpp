@@ -1,0 +1,187 @@
+// Draws a film's frames one after another on the shared workers, each handed complete to a writer
+// thread that compresses and writes it while the next frame is drawn.
+//
+// Threads. The calling thread draws each frame into one of two bitmaps (the pool's workers compute
+// its blocks); the writer thread writes the other. A bitmap belongs to the drawing thread while it is
+// free or being drawn, and to the writer from the moment it is handed over until the writer returns
+// it; both hand-overs happen with the mutex held. The writer is never more than one frame behind.
+#include "frame_pipeline.h"
+
+#include "fractal/fields/draw_params.h"
+#include "fractal/frame/drawing_host.h"
+#include "fractal/frame/progressive_frame.h"
+
+#include <cassert>
+#include <condition_variable>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr uint32_t kOpaqueBlack = 0xFF000000;
+
+// A frame's bitmap, which counts the columns drawn and times the drawing.
+class FrameBitmap : public MemoryTarget {
+public:
+    explicit FrameBitmap(PictureSize size) : MemoryTarget(size.width, size.height, kOpaqueBlack) {}
+
+    void Start()
+    {
+        drawnColumns = 0;
+        started = false;
+    }
+    bool Map() override
+    {
+        if (!started)
+            firstMap = Clock::now();
+        started = true;
+        return MemoryTarget::Map();
+    }
+    void SetColumns(uint32_t x, uint32_t count, const uint32_t* colors) override
+    {
+        MemoryTarget::SetColumns(x, count, colors);
+        drawnColumns = x + count;
+    }
+    void Unmap() override
+    {
+        MemoryTarget::Unmap();
+        lastUnmap = Clock::now();
+    }
+
+    uint32_t drawnColumns = 0;
+    bool started = false;
+    Clock::time_point firstMap{};
+    Clock::time_point lastUnmap{};
+};
+
+// The film's stand-in for the window: the bitmap of the frame being drawn, and its progress.
+class FrameHost : public DrawingHost {
+public:
+    FrameHost(View view, const ShowFilmProgress& progress) : view_(view), progress_(progress) {}
+
+    void DrawInto(FrameBitmap& bitmap, double framesBefore)
+    {
+        bitmap_ = &bitmap;
+        framesBefore_ = framesBefore;
+        bitmap.Start();
+        RunFrame(view_, *this);
+    }
+    PixelTarget& ViewBitmap(View view) override
+    {
+        assert(view == view_ && bitmap_ != nullptr);
+        return view == view_ ? static_cast<PixelTarget&>(*bitmap_) : unused_;
+    }
+    void SetDrawingSize(uint32_t, uint32_t, uint32_t) override {}
+    void PumpEvents() override
+    {
+        if (progress_)
+            progress_(framesBefore_ + double(bitmap_->drawnColumns) / double(bitmap_->Width()));
+    }
+
+private:
+    View view_;
+    const ShowFilmProgress& progress_;
+    FrameBitmap* bitmap_ = nullptr;
+    double framesBefore_ = 0;
+    MemoryTarget unused_{1, 1};
+};
+
+// The two bitmaps and the frame handed to the writer.
+class Handover {
+public:
+    explicit Handover(PictureSize size) : bitmaps_{FrameBitmap(size), FrameBitmap(size)}
+    {
+        free_ = {&bitmaps_[0], &bitmaps_[1]};
+    }
+
+    // A bitmap to draw into; none once a write has failed.
+    FrameBitmap* TakeFree()
+    {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [&] { return failed_ || !free_.empty(); });
+        if (failed_)
+            return nullptr;
+        FrameBitmap* bitmap = free_.back();
+        free_.pop_back();
+        return bitmap;
+    }
+    // Hands a drawn frame to the writer; false once a write has failed.
+    bool Queue(uint32_t frame, FrameBitmap* bitmap)
+    {
+        std::unique_lock lock(mutex_);
+        assert(!queued_);
+        queued_ = {frame, bitmap};
+        changed_.notify_all();
+        return !failed_;
+    }
+    void EndOfFilm()
+    {
+        std::lock_guard lock(mutex_);
+        ended_ = true;
+        changed_.notify_all();
+    }
+
+    // The writer's loop, until the film has ended or a write failed.
+    void Write(const WriteFrame& write)
+    {
+        std::unique_lock lock(mutex_);
+        while (true) {
+            changed_.wait(lock, [&] { return queued_ || ended_; });
+            if (!queued_)
+                return;
+            const auto [frame, bitmap] = *queued_;
+            queued_.reset();
+            lock.unlock();
+            const bool written = write(frame, *bitmap);
+            lock.lock();
+            free_.push_back(bitmap);
+            failed_ = failed_ || !written;
+            changed_.notify_all();
+            if (failed_)
+                return;
+        }
+    }
+    bool Failed()
+    {
+        std::lock_guard lock(mutex_);
+        return failed_;
+    }
+
+private:
+    FrameBitmap bitmaps_[2];
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::vector<FrameBitmap*> free_;
+    std::optional<std::pair<uint32_t, FrameBitmap*>> queued_;
+    bool ended_ = false;
+    bool failed_ = false;
+};
+
+} // namespace
+
+FilmDrawn DrawFrames(View view, PictureSize size, const std::vector<uint32_t>& frames,
+                     const std::function<ViewFields(uint32_t frame)>& fieldsOf, const WriteFrame& write,
+                     const ShowFilmProgress& progress)
+{
+    Handover handover(size);
+    FilmDrawn drawn;
+    {
+        std::jthread writer([&] { handover.Write(write); });
+        FrameHost host(view, progress);
+        for (size_t i = 0; i < frames.size(); ++i) {
+            FrameBitmap* bitmap = handover.TakeFree();
+            if (bitmap == nullptr)
+                break;
+            ReadViewFields(fieldsOf(frames[i]));
+            host.DrawInto(*bitmap, double(i));
+            drawn.drawing += bitmap->lastUnmap - bitmap->firstMap;
+            if (!handover.Queue(frames[i], bitmap))
+                break;
+        }
+        handover.EndOfFilm();
+    }
+    drawn.written = !handover.Failed();
+    return drawn;
+}
