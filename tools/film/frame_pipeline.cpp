@@ -107,14 +107,16 @@ public:
         free_.pop_back();
         return bitmap;
     }
-    // Hands a drawn frame to the writer; false once a write has failed.
+    // Hands a drawn frame to the writer once it has taken the one before; false once a write has failed.
     bool Queue(uint32_t frame, FrameBitmap* bitmap)
     {
         std::unique_lock lock(mutex_);
-        assert(!queued_);
+        changed_.wait(lock, [&] { return failed_ || !queued_; });
+        if (failed_)
+            return false;
         queued_ = {frame, bitmap};
         changed_.notify_all();
-        return !failed_;
+        return true;
     }
     void EndOfFilm()
     {
@@ -133,6 +135,7 @@ public:
                 return;
             const auto [frame, bitmap] = *queued_;
             queued_.reset();
+            changed_.notify_all();
             lock.unlock();
             const bool written = write(frame, *bitmap);
             lock.lock();
