@@ -1,4 +1,5 @@
 // Starts the program: the application, its identity and the one window, until the window is closed.
+#include "no_display.h"
 #include "ui/fraktalform.h"
 
 #include <QApplication>
@@ -9,7 +10,9 @@ int main(int, char* argv[])
     static char fallbackName[] = "kvirlamo";
     static int toolkitArgc = 1;
     static char* toolkitArgv[] = {argv[0] != nullptr ? argv[0] : fallbackName, nullptr};
+    HoldToolkitMessages(toolkitArgv[0]);
     QApplication application(toolkitArgc, toolkitArgv);
+    ReleaseToolkitMessages();
     // The name only, no display name: Qt would append a display name to the window's caption.
     QApplication::setApplicationName(QStringLiteral("Kvirlamo"));
     QApplication::setApplicationVersion(QStringLiteral(KVIRLAMO_VERSION));

@@ -24,9 +24,16 @@ for file in usr/bin/kvirlamo usr/bin/kvirlamo-render \
     fi
 done
 
+# The maintainer is the build's setting, not the git identity of whoever built it.
+maintainer=$(sed -n 's/^KVIRLAMO_PACKAGE_MAINTAINER:STRING=//p' build/CMakeCache.txt)
 unpacked=$(mktemp -d)
 trap 'rm -rf "$unpacked"' EXIT
 dpkg-deb -x "$deb" "$unpacked"
+if [[ "$(dpkg-deb -f "$deb" Maintainer)" != "$maintainer" ]] ||
+    ! zcat "$unpacked/usr/share/doc/kvirlamo/changelog.gz" | grep -qF -- " -- $maintainer  "; then
+    echo "check-package: $deb does not name $maintainer as its maintainer in both its control file and its changelog" >&2
+    exit 1
+fi
 picture=(julia P=-0.8 Q=0.156 N=64 Jaddered=1 --size 300x394)
 "$unpacked/usr/bin/kvirlamo-render" "${picture[@]}" -o "$unpacked/packaged.png"
 build/tools/kvirlamo-render "${picture[@]}" -o "$unpacked/built.png"
@@ -34,4 +41,4 @@ if ! cmp -s "$unpacked/packaged.png" "$unpacked/built.png"; then
     echo "check-package: the packaged renderer draws another picture than build/tools/kvirlamo-render" >&2
     exit 1
 fi
-echo "check-package: $deb passes desktop-file-validate, appstreamcli and lintian, holds every file, and its renderer draws the build tree's picture"
+echo "check-package: $deb passes desktop-file-validate, appstreamcli and lintian, holds every file, names $maintainer as its maintainer, and its renderer draws the build tree's picture"

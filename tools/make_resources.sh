@@ -14,10 +14,11 @@ if [ ! -x "$render" ]; then
 fi
 resources="$(cd "$(dirname "$0")/../resources" && pwd)"
 
-# Each picture's parameters differ from the stored field texts, so that the first "rita " with
-# those texts visibly draws something new.
-"$render" mandelbrot X0=-2 X1=1.2 Y0=-1.2 Y1=1.2 adderEd=20593 --size 500x608 -o "$resources/mandelbrot.png"
-"$render" julia P=-0.8 Q=0.156 N=64 Jaddered=1 --size 600x789 -o "$resources/julia.png"
-"$render" dragon Pd=2.998122 Qd=0.003483 Daddered=26904 --size 600x600 -o "$resources/dragon.png"
-"$render" mandelbrot X0=-2 X1=1.2 Y0=-1.2 Y1=1.2 adderEd=20593 --size 64x64 -o "$resources/tab_icon.png"
-"$render" mandelbrot X0=-2 X1=1.2 Y0=-1.2 Y1=1.2 adderEd=20593 --size 256x256 -o "$resources/menu_icon_256.png"
+# Each tab opens on the picture that its stored field texts draw (the renderer's defaults), so that the
+# first "rita " redraws what is already shown. The icons show the whole Mandelbrot set.
+"$render" mandelbrot --size 500x608 -o "$resources/mandelbrot.png"
+"$render" julia --size 600x789 -o "$resources/julia.png"
+"$render" dragon --size 600x600 -o "$resources/dragon.png"
+whole_set="X0=-2 X1=1.2 Y0=-1.2 Y1=1.2 adderEd=20593"
+"$render" mandelbrot $whole_set --size 64x64 -o "$resources/tab_icon.png"
+"$render" mandelbrot $whole_set --size 256x256 -o "$resources/menu_icon_256.png"

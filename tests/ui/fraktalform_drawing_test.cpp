@@ -57,20 +57,27 @@ std::vector<uint32_t> Reference(const TabDrawing& tab, PictureView& picture)
     return tab.reference(picture.Bitmap().Width(), picture.Bitmap().Height());
 }
 
+TEST_P(DrawingOnEachTab, TheStoredPictureIsWhatTheStoredTextsDraw)
+{
+    const TabDrawing& tab = GetParam();
+    auto window = ShowWindow();
+    PictureView& picture = *(window.get()->*tab.picture);
+    const uint32_t width = picture.Bitmap().Width();
+    EXPECT_TRUE(SameColumns(BitmapPixels(picture), Reference(tab, picture), width, 0, width));
+}
+
 TEST_P(DrawingOnEachTab, RitaWithTheStoredTextsDrawsTheReferencePicture)
 {
     const TabDrawing& tab = GetParam();
     auto window = ShowWindow();
     PictureView& picture = *(window.get()->*tab.picture);
     window->TabControl1->setCurrentWidget(window.get()->*tab.page);
-    const std::vector<uint32_t> stored = BitmapPixels(picture);
+    BlankPicture(picture);
 
     ClickButton(window.get()->*tab.button);
 
-    const std::vector<uint32_t> drawn = BitmapPixels(picture);
     const uint32_t width = picture.Bitmap().Width();
-    EXPECT_TRUE(SameColumns(drawn, Reference(tab, picture), width, 0, width));
-    EXPECT_NE(drawn, stored) << "the stored picture must differ from a drawing with the stored texts";
+    EXPECT_TRUE(SameColumns(BitmapPixels(picture), Reference(tab, picture), width, 0, width));
     for (const KnownPixel& pixel : tab.known)
         EXPECT_EQ(picture.Bitmap().Image().pixel(pixel.x, pixel.y), pixel.argb)
             << "pixel (" << pixel.x << ", " << pixel.y << ")";
@@ -82,7 +89,7 @@ TEST_P(DrawingOnEachTab, ADoubleClickOnThePictureStopsAfterFortyColumns)
     auto window = ShowWindow();
     PictureView& picture = *(window.get()->*tab.picture);
     window->TabControl1->setCurrentWidget(window.get()->*tab.page);
-    const std::vector<uint32_t> stored = BitmapPixels(picture);
+    const std::vector<uint32_t> blank = BlankPicture(picture);
     DuringPumpAfterChange(picture, 1, [&] { DoubleClickOver(*window, picture); });
 
     ClickButton(window.get()->*tab.button);
@@ -90,7 +97,7 @@ TEST_P(DrawingOnEachTab, ADoubleClickOnThePictureStopsAfterFortyColumns)
     const uint32_t width = picture.Bitmap().Width();
     const std::vector<uint32_t> drawn = BitmapPixels(picture);
     EXPECT_TRUE(SameColumns(drawn, Reference(tab, picture), width, 0, 40));
-    EXPECT_TRUE(SameColumns(drawn, stored, width, 40, width));
+    EXPECT_TRUE(SameColumns(drawn, blank, width, 40, width));
 }
 
 // Each drawing so started is stopped after its first columns, which is enough to show the press.
@@ -137,14 +144,14 @@ class StopByGesture : public testing::TestWithParam<StopGesture> {};
 TEST_P(StopByGesture, StopsTheDrawingAfterFortyColumns)
 {
     auto window = ShowWindow();
-    const std::vector<uint32_t> stored = BitmapPixels(*window->Image1);
+    const std::vector<uint32_t> blank = BlankPicture(*window->Image1);
     DuringPumpAfterChange(*window->Image1, 1, [&] { GetParam().deliver(*window); });
 
     ClickButton(window->Button1);
 
     const std::vector<uint32_t> drawn = BitmapPixels(*window->Image1);
     EXPECT_TRUE(SameColumns(drawn, ReferencePicture(MandelbrotFields{}, 500, 608), 500, 0, 40));
-    EXPECT_TRUE(SameColumns(drawn, stored, 500, 40, 500));
+    EXPECT_TRUE(SameColumns(drawn, blank, 500, 40, 500));
 }
 
 INSTANTIATE_TEST_SUITE_P(Drawing, StopByGesture, testing::ValuesIn(kStopGestures),
@@ -153,6 +160,7 @@ INSTANTIATE_TEST_SUITE_P(Drawing, StopByGesture, testing::ValuesIn(kStopGestures
 TEST(Drawing, OnlyTheLeftButtonStops)
 {
     auto window = ShowWindow();
+    BlankPicture(*window->Image1);
     DuringPumpAfterChange(*window->Image1, 1, [&] {
         DoubleClickOver(*window, *window->Image1, Qt::RightButton);
         DoubleClickOver(*window, *window->Image1, Qt::MiddleButton);
@@ -173,6 +181,7 @@ TEST(Drawing, ADoubleClickWithNoDrawingChangesNothing)
     QCoreApplication::processEvents();
     EXPECT_EQ(BitmapPixels(*window->Image1), stored);
 
+    BlankPicture(*window->Image1);
     ClickButton(window->Button1);
     EXPECT_TRUE(SameColumns(BitmapPixels(*window->Image1), ReferencePicture(MandelbrotFields{}, 500, 608), 500, 0,
                             500));
@@ -226,6 +235,8 @@ TEST(Drawing, ADoubleClickOnRitaDuringADeepDrawingDrawsThePictureTwice)
 TEST(Drawing, ANestedDrawingOfAnotherViewLeavesTheFirstItsOwnParameters)
 {
     auto window = ShowWindow();
+    BlankPicture(*window->Image1);
+    BlankPicture(*window->Image2);
     DuringPumpAfterChange(*window->Image1, 1, [&] {
         window->TabControl1->setCurrentWidget(window->TabItem2);
         ClickButton(window->Button2);
@@ -241,8 +252,8 @@ TEST(Drawing, ANestedDrawingOfAnotherViewLeavesTheFirstItsOwnParameters)
 TEST(Drawing, AStopDuringANestedDrawingStopsItAndTheOneItInterrupted)
 {
     auto window = ShowWindow();
-    const std::vector<uint32_t> storedMandelbrot = BitmapPixels(*window->Image1);
-    const std::vector<uint32_t> storedJulia = BitmapPixels(*window->Image2);
+    const std::vector<uint32_t> blankMandelbrot = BlankPicture(*window->Image1);
+    const std::vector<uint32_t> blankJulia = BlankPicture(*window->Image2);
     DuringPumpAfterChange(*window->Image1, 1, [&] {
         window->TabControl1->setCurrentWidget(window->TabItem2);
         ClickButton(window->Button2);
@@ -253,10 +264,10 @@ TEST(Drawing, AStopDuringANestedDrawingStopsItAndTheOneItInterrupted)
 
     const std::vector<uint32_t> julia = BitmapPixels(*window->Image2);
     EXPECT_TRUE(SameColumns(julia, ReferencePicture(JuliaFields{}, 600, 789), 600, 0, 40));
-    EXPECT_TRUE(SameColumns(julia, storedJulia, 600, 40, 600));
+    EXPECT_TRUE(SameColumns(julia, blankJulia, 600, 40, 600));
     const std::vector<uint32_t> mandelbrot = BitmapPixels(*window->Image1);
     EXPECT_TRUE(SameColumns(mandelbrot, ReferencePicture(MandelbrotFields{}, 500, 608), 500, 0, 40));
-    EXPECT_TRUE(SameColumns(mandelbrot, storedMandelbrot, 500, 40, 500));
+    EXPECT_TRUE(SameColumns(mandelbrot, blankMandelbrot, 500, 40, 500));
 }
 
 TEST(Drawing, SwitchingTabsKeepsEachPictureAndDoesNotStopADrawing)
@@ -265,6 +276,7 @@ TEST(Drawing, SwitchingTabsKeepsEachPictureAndDoesNotStopADrawing)
     ClickButton(window->Button1);
     const std::vector<uint32_t> mandelbrot = BitmapPixels(*window->Image1);
     window->TabControl1->setCurrentWidget(window->TabItem3);
+    BlankPicture(*window->Image3);
     DuringPumpAfterChange(*window->Image3, 1, [&] { window->TabControl1->setCurrentWidget(window->TabItem2); });
     ClickButton(window->Button3);
     const std::vector<uint32_t> dragon = BitmapPixels(*window->Image3);
@@ -286,6 +298,8 @@ TEST_P(CloseDuringDrawing, ClosesOnlyAfterTheOutermostDrawing)
 {
     const bool nested = GetParam();
     auto window = ShowWindow();
+    BlankPicture(*window->Image1);
+    BlankPicture(*window->Image2);
     bool openAfterTheCloseRequest = false;
     PictureView& closedDuring = nested ? *window->Image2 : *window->Image1;
     if (nested)

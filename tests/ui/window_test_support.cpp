@@ -45,6 +45,18 @@ std::vector<uint32_t> BitmapPixels(PictureView& picture)
     return pixels;
 }
 
+std::vector<uint32_t> BlankPicture(PictureView& picture)
+{
+    constexpr uint32_t kBlank = 0xFF808080;
+    ImageBitmap& bitmap = picture.Bitmap();
+    EXPECT_TRUE(bitmap.Map());
+    for (uint32_t y = 0; y < bitmap.Height(); ++y)
+        for (uint32_t x = 0; x < bitmap.Width(); ++x)
+            bitmap.SetPixel(x, y, kBlank);
+    bitmap.Unmap();
+    return BitmapPixels(picture);
+}
+
 std::vector<uint32_t> ReferencePicture(const MandelbrotFields& fields, uint32_t width, uint32_t height)
 {
     ReadMandelbrotFields(fields);

@@ -25,6 +25,10 @@ std::unique_ptr<TTabbedForm> ShowWindow();
 // The picture's bitmap, row by row.
 std::vector<uint32_t> BitmapPixels(PictureView& picture);
 
+// Paints the whole picture in one flat colour and returns its pixels, so that a test sees which
+// columns a drawing wrote (the stored pictures are what the stored texts draw).
+std::vector<uint32_t> BlankPicture(PictureView& picture);
+
 // What the core's reference rule gives for the view after reading the given field texts.
 std::vector<uint32_t> ReferencePicture(const MandelbrotFields& fields, uint32_t width, uint32_t height);
 std::vector<uint32_t> ReferencePicture(const JuliaFields& fields, uint32_t width, uint32_t height);
