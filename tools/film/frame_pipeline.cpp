@@ -1,26 +1,31 @@
 // Draws a film's frames one after another on the shared workers, each handed complete to a writer
 // thread that compresses and writes it while the next frame is drawn.
 //
-// Threads. The calling thread draws each frame into one of two bitmaps (the pool's workers compute
-// its blocks); the writer thread writes the other. A bitmap belongs to the drawing thread while it is
-// free or being drawn, and to the writer from the moment it is handed over until the writer returns
-// it; both hand-overs happen with the mutex held. The writer is never more than one frame behind.
+// Threads. The calling thread draws each frame into a free bitmap (the pool's workers compute its
+// blocks) and queues it; the writer thread writes the queued bitmaps in order and frees them. A bitmap
+// belongs to the drawing thread while it is free or being drawn, and to the writer from the moment it
+// is queued until the writer frees it; both hand-overs happen with the mutex held. A few bitmaps let
+// the drawing run ahead while a frame is slow to compress, so that the workers do not wait for it.
 #include "frame_pipeline.h"
 
 #include "fractal/fields/draw_params.h"
 #include "fractal/frame/drawing_host.h"
 #include "fractal/frame/progressive_frame.h"
 
+#include <algorithm>
 #include <cassert>
+#include <deque>
 #include <condition_variable>
 #include <mutex>
-#include <optional>
 #include <thread>
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr uint32_t kOpaqueBlack = 0xFF000000;
+// The memory that the frames drawn ahead of the writer may take, and the most frames kept.
+constexpr size_t kBitmapBytes = size_t(64) << 20;
+constexpr size_t kMostBitmaps = 4;
 
 // A frame's bitmap, which counts the columns drawn and times the drawing.
 class FrameBitmap : public MemoryTarget {
@@ -88,12 +93,15 @@ private:
     MemoryTarget unused_{1, 1};
 };
 
-// The two bitmaps and the frame handed to the writer.
+// The frames' bitmaps: those free to draw into, and the frames queued for the writer.
 class Handover {
 public:
-    explicit Handover(PictureSize size) : bitmaps_{FrameBitmap(size), FrameBitmap(size)}
+    explicit Handover(PictureSize size)
     {
-        free_ = {&bitmaps_[0], &bitmaps_[1]};
+        const size_t frameBytes = size_t(size.width) * size.height * sizeof(uint32_t);
+        const size_t count = std::clamp<size_t>(kBitmapBytes / frameBytes, 2, kMostBitmaps);
+        for (size_t i = 0; i < count; ++i)
+            free_.push_back(&bitmaps_.emplace_back(size));
     }
 
     // A bitmap to draw into; none once a write has failed.
@@ -107,16 +115,13 @@ public:
         free_.pop_back();
         return bitmap;
     }
-    // Hands a drawn frame to the writer once it has taken the one before; false once a write has failed.
+    // Hands a drawn frame to the writer; false once a write has failed.
     bool Queue(uint32_t frame, FrameBitmap* bitmap)
     {
-        std::unique_lock lock(mutex_);
-        changed_.wait(lock, [&] { return failed_ || !queued_; });
-        if (failed_)
-            return false;
-        queued_ = {frame, bitmap};
+        std::lock_guard lock(mutex_);
+        queued_.emplace_back(frame, bitmap);
         changed_.notify_all();
-        return true;
+        return !failed_;
     }
     void EndOfFilm()
     {
@@ -130,12 +135,11 @@ public:
     {
         std::unique_lock lock(mutex_);
         while (true) {
-            changed_.wait(lock, [&] { return queued_ || ended_; });
-            if (!queued_)
+            changed_.wait(lock, [&] { return !queued_.empty() || ended_; });
+            if (queued_.empty())
                 return;
-            const auto [frame, bitmap] = *queued_;
-            queued_.reset();
-            changed_.notify_all();
+            const auto [frame, bitmap] = queued_.front();
+            queued_.pop_front();
             lock.unlock();
             const bool written = write(frame, *bitmap);
             lock.lock();
@@ -153,11 +157,11 @@ public:
     }
 
 private:
-    FrameBitmap bitmaps_[2];
+    std::deque<FrameBitmap> bitmaps_;
     std::mutex mutex_;
     std::condition_variable changed_;
     std::vector<FrameBitmap*> free_;
-    std::optional<std::pair<uint32_t, FrameBitmap*>> queued_;
+    std::deque<std::pair<uint32_t, FrameBitmap*>> queued_;
     bool ended_ = false;
     bool failed_ = false;
 };
