@@ -175,12 +175,23 @@ std::string RenderHelp()
            "  --kernel NAME  forces one of the kernels scalar, baseline, sse2, avx2, avx512 (x86-64), neon\n"
            "                 (arm64) instead of the best the processor has; every kernel draws the same\n"
            "                 picture\n"
+           "  --frames N     draws a film of N frames: frame 0 from the fields given, the last from the\n"
+           "                 same fields with the --to texts; the Mandelbrot window zooms at a constant\n"
+           "                 speed, P, Q, Pd, Qd move in equal steps, the counts geometrically\n"
+           "  --to FIELD=TEXT  a field's text in the film's last frame, once for each field that moves\n"
+           "  -o PATTERN     a film's frame files, with a frame number as in zoom-%05d.png (%% for a\n"
+           "                 '%'); '-' writes the frames one after another to standard output\n"
+           "  --only A-B     draws frames A to B of the film only, named as in the whole film\n"
+           "  --keep-existing  keeps the frame files of this film that are already there\n"
+           "  --list-frames  prints each frame's number and fields as FIELD=TEXT, and draws nothing\n"
            "  --help         shows this text\n"
            "  --version      shows the version\n\n"
            "A wrong argument or a failed write gives one line on standard error, exit status 2, and no\n"
            "file.\n\n"
            "Example:\n"
-           "  kvirlamo-render julia P=-0.8 Q=0.156 N=64 --size 1200x1578 -o julia.png\n";
+           "  kvirlamo-render julia P=-0.8 Q=0.156 N=64 --size 1200x1578 -o julia.png\n"
+           "  kvirlamo-render julia P=-0.8 Q=0.156 --size 640x480 --frames 120 --to P=-0.123 --to Q=0.745 \\\n"
+           "      -o - | ffmpeg -f image2pipe -framerate 30 -i - -pix_fmt yuv420p morph.mp4\n";
 }
 
 std::variant<RenderRequest, RenderInfo, std::string> ParseRenderRequest(const std::vector<std::string>& arguments)
