@@ -2,19 +2,23 @@
 // thread that compresses and writes it while the next frame is drawn.
 //
 // Threads. The calling thread draws each frame into a free bitmap (the pool's workers compute its
-// blocks) and queues it; the writer thread writes the queued bitmaps in order and frees them. A bitmap
+// blocks) and queues it; the writer thread writes the queued bitmaps in order and frees them. The
+// next frame's engine is made as a frame starts, and its first blocks take the workers that the frame
+// leaves idle, above all while its last columns end. A bitmap
 // belongs to the drawing thread while it is free or being drawn, and to the writer from the moment it
 // is queued until the writer frees it; both hand-overs happen with the mutex held. A few bitmaps let
 // the drawing run ahead while a frame is slow to compress, so that the workers do not wait for it.
 #include "frame_pipeline.h"
 
-#include "fractal/fields/draw_params.h"
+#include "fractal/engine/drawing_engine.h"
+#include "fractal/engine/drawing_setup.h"
 #include "fractal/frame/drawing_host.h"
 #include "fractal/frame/progressive_frame.h"
 
 #include <algorithm>
 #include <cassert>
 #include <deque>
+#include <memory>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -66,12 +70,13 @@ class FrameHost : public DrawingHost {
 public:
     FrameHost(View view, const ShowFilmProgress& progress) : view_(view), progress_(progress) {}
 
-    void DrawInto(FrameBitmap& bitmap, double framesBefore)
+    void DrawInto(FrameBitmap& bitmap, DrawingEngine& engine, double framesBefore)
     {
         bitmap_ = &bitmap;
         framesBefore_ = framesBefore;
         bitmap.Start();
-        RunFrame(view_, *this);
+        if (bitmap.Map())
+            DrawBlocks(engine, bitmap, *this);
     }
     PixelTarget& ViewBitmap(View view) override
     {
@@ -92,6 +97,16 @@ private:
     double framesBefore_ = 0;
     MemoryTarget unused_{1, 1};
 };
+
+// The engine of a frame's drawing, set up from its fields as a drawing of the view alone sets it up.
+std::unique_ptr<DrawingEngine> EngineOf(View view, PictureSize size, const ViewFields& fields)
+{
+    DrawParameters params;
+    ReadViewFields(fields, params);
+    ApplyPresets(view, params);
+    return std::make_unique<DrawingEngine>(PrepareDrawing(view, params, size.width, size.height), kColumnsPerBlock,
+                                           DrawingEngine::Start::Following);
+}
 
 // The frames' bitmaps: those free to draw into, and the frames queued for the writer.
 class Handover {
@@ -177,12 +192,20 @@ FilmDrawn DrawFrames(View view, PictureSize size, const std::vector<uint32_t>& f
     {
         std::jthread writer([&] { handover.Write(write); });
         FrameHost host(view, progress);
+        std::unique_ptr<DrawingEngine> engine;
         for (size_t i = 0; i < frames.size(); ++i) {
             FrameBitmap* bitmap = handover.TakeFree();
             if (bitmap == nullptr)
                 break;
-            ReadViewFields(fieldsOf(frames[i]));
-            host.DrawInto(*bitmap, double(i));
+            if (!engine)
+                engine = EngineOf(view, size, fieldsOf(frames[i]));
+            std::unique_ptr<DrawingEngine> next;
+            if (i + 1 < frames.size()) {
+                next = EngineOf(view, size, fieldsOf(frames[i + 1]));
+                next->ComputeFirstBlocksMeanwhile();
+            }
+            host.DrawInto(*bitmap, *engine, double(i));
+            engine = std::move(next);
             drawn.drawing += bitmap->lastUnmap - bitmap->firstMap;
             if (!handover.Queue(frames[i], bitmap))
                 break;

@@ -1,10 +1,11 @@
-// Tests of computing a drawing's blocks on the workers: blocks asked for in any order, and dropping
-// a block whose pixels never end.
+// Tests of computing a drawing's blocks on the workers: blocks asked for in any order, dropping a
+// block whose pixels never end, and a following drawing begun while the live one ends.
 #include "fractal/rules/counter_depth.h"
 #include "fractal/engine/drawing_engine.h"
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <vector>
 
 namespace {
@@ -51,6 +52,25 @@ TEST(DrawingEngine, DropsABlockWhosePixelsWouldTakeHours)
     // The workers are free again for the next drawing.
     DrawingEngine next(PrepareDrawing(View::Mandelbrot, kQuickMandelbrot, 40, 30), 40);
     ExpectReferenceBlock(next.Setup(), 0, 40, next.ComputeBlock(0, [] { return false; }));
+}
+
+// A film's next frame: its engine is made, and its first blocks computed meanwhile, while the frame
+// before is still drawn; it outlives that frame's engine and then gives every block its colours.
+TEST(DrawingEngine, BeginsAFollowingDrawingWhileTheLiveOneEnds)
+{
+    const DrawParameters nextParams{-1.0, 0.5, -0.6, 0.6, 0.0, 0.0, kColorCount, 1000};
+    const auto noEvents = [] { return false; };
+    auto live = std::make_unique<DrawingEngine>(PrepareDrawing(View::Mandelbrot, kQuickMandelbrot, 170, 31), 40,
+                                                DrawingEngine::Start::Following);
+    DrawingEngine next(PrepareDrawing(View::Mandelbrot, nextParams, 213, 29), 40, DrawingEngine::Start::Following);
+    next.ComputeFirstBlocksMeanwhile();
+    for (uint32_t block = 0; block < live->BlockCount(); ++block)
+        ExpectReferenceBlock(live->Setup(), live->FirstColumn(block), live->ColumnCount(block),
+                             live->ComputeBlock(block, noEvents));
+    live.reset();
+    for (uint32_t block = 0; block < next.BlockCount(); ++block)
+        ExpectReferenceBlock(next.Setup(), next.FirstColumn(block), next.ColumnCount(block),
+                             next.ComputeBlock(block, noEvents));
 }
 
 } // namespace
