@@ -1,4 +1,5 @@
-// The worker threads, one per processor, that every drawing shares, and their queue of blocks by rank.
+// The worker threads, one per processor that the process may use, that every drawing shares, and their
+// queue of blocks by rank.
 //
 // A worker enters the queue's block of highest rank (the first added among equals) and runs the
 // kernel there, counting itself inside the block meanwhile. The kernel claims the block's pixels a
@@ -9,6 +10,7 @@
 // writes.
 #include "fractal/engine/worker_pool.h"
 
+#include "fractal/engine/usable_processors.h"
 #include "fractal/kernels/kernel_choice.h"
 
 #include <algorithm>
@@ -32,16 +34,27 @@ namespace {
 constexpr uint32_t kShortestRun = 64;
 constexpr uint32_t kLongestRun = 1024;
 
+// 0: one worker per usable processor. Set before the shared pool starts, on the thread that starts it.
+unsigned gChosenWorkerCount = 0;
+bool gPoolStarted = false;
+
 } // namespace
 
 WorkerPool& WorkerPool::Shared()
 {
-    static WorkerPool pool;
+    static WorkerPool pool(gChosenWorkerCount != 0 ? gChosenWorkerCount : UsableProcessors());
     return pool;
 }
 
-WorkerPool::WorkerPool() : workerCount_(std::max(1u, std::thread::hardware_concurrency()))
+void WorkerPool::ChooseWorkerCount(unsigned count)
 {
+    assert(!gPoolStarted && count > 0);
+    gChosenWorkerCount = count;
+}
+
+WorkerPool::WorkerPool(unsigned workerCount) : workerCount_(workerCount)
+{
+    gPoolStarted = true;
     for (unsigned i = 0; i < workerCount_; ++i)
         workers_.emplace_back([this] { Work(); });
 }

@@ -1,4 +1,5 @@
-// The worker threads, one per processor, that every drawing shares, and their queue of blocks by rank.
+// The worker threads, one per processor that the process may use, that every drawing shares, and their
+// queue of blocks by rank.
 #pragma once
 
 #include "fractal/kernels/pixel_job.h"
@@ -29,7 +30,12 @@ public:
     using Clock = std::chrono::steady_clock;
 
     static WorkerPool& Shared();
+    // Sets how many workers the shared pool starts, instead of one per usable processor; only before
+    // its first use.
+    static void ChooseWorkerCount(unsigned count);
     ~WorkerPool();
+
+    unsigned WorkerCount() const { return workerCount_; }
 
     // Puts the block in the queue: the workers compute it, in its turn, until it is complete.
     void Add(PoolBlock& block);
@@ -43,7 +49,7 @@ public:
 private:
     class BlockRuns;
 
-    WorkerPool();
+    explicit WorkerPool(unsigned workerCount);
     void Work();
     PoolBlock* BlockWithWork() const;
     bool ClaimRun(PoolBlock& block, uint32_t& begin, uint32_t& end);

@@ -5,6 +5,7 @@
 #include "fractal/frame/progressive_frame.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QImage>
 #include <QProcess>
@@ -14,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <sched.h>
 #include <functional>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -113,7 +115,7 @@ TEST_F(Renderer, DrawsTheStoredFieldsAtTheStoredSizeByDefault)
     const QString path = OutputPath("m.png");
     const RenderRun run = RunRenderer({"mandelbrot", "--time", "-o", path});
     ASSERT_EQ(run.exitCode, 0) << run.standardError.toStdString();
-    EXPECT_TRUE(QRegularExpression("^drawn in \\d+\\.\\d ms\n$").match(run.standardError).hasMatch())
+    EXPECT_TRUE(QRegularExpression("^drawn in \\d+\\.\\d ms by \\d+ threads?\n$").match(run.standardError).hasMatch())
         << run.standardError.toStdString();
     const QImage image(path);
     ASSERT_EQ(image.size(), QSize(500, 608));
@@ -138,9 +140,16 @@ TEST_F(Renderer, RejectsWrongArgumentsWithOneLineAndNoFile)
         {"julia", "X0=1", "-o", path},
         {"dragon", "P=1", "-o", path},
         {"mandelbrot", "--size", "0x5", "-o", path},
-        {"mandelbrot", "--size", "12", "-o", path},
+        {"mandelbrot", "--size", "12y", "-o", path},
         {"mandelbrot", "--size", "5x", "-o", path},
-        {"mandelbrot", "--size", "99999x5", "-o", path},
+        {"mandelbrot", "--size", "1000001x5", "-o", path},
+        {"mandelbrot", "--size=5x", "-o", path},
+        {"mandelbrot", "-o", path, "-o", OutputPath("b.png")},
+        {"mandelbrot", "X0", "-2", "-o", path},
+        {"mandelbrot", "--part", "2/2", "-o", path},
+        {"mandelbrot", "--threads", "0", "-o", path},
+        {"join", "-o", path},
+        {"join", "-o", path, OutputPath("none.png")},
         {"mandelbrot", "--colour", "-o", path},
         {"mandelbrot", "--kernel", "sse9", "-o", path},
         {"mandelbrot", "--kernel", kLackedKernel, "-o", path},
@@ -171,7 +180,9 @@ TEST_F(Renderer, ShowsItsHelpAndVersion)
     const QString text = QString::fromUtf8(help.standardOutput);
     EXPECT_TRUE(text.startsWith("usage: kvirlamo-render ")) << text.toStdString();
     for (const char* word : {"mandelbrot", "julia", "dragon", "X0=", "adderEd=", "Jaddered=", "Pd=", "Daddered=",
-                             "-o FILE", "--size WxH", "--time", "--kernel NAME", "--version", "Example:"})
+                             "left and right edges", "16777215 / adder", "-o FILE", "--size WIDTH[xHEIGHT]",
+                             "--part K/N", "--threads N", "join -o FILE", "--time", "--kernel NAME", "--version",
+                             "Examples:"})
         EXPECT_TRUE(text.contains(QLatin1String(word))) << word;
     EXPECT_EQ(RunRenderer({"dragon", "--size", "nonsense", "--help"}).standardOutput, help.standardOutput);
 
@@ -295,6 +306,122 @@ TEST_F(Renderer, LeavesAnEarlierPictureAloneOnAnError)
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), QByteArray("earlier"));
+}
+
+// Runs `program` with the arguments; its exit code and standard output, -1 when it cannot start.
+std::pair<int, QString> RunTool(const QString& program, const QStringList& arguments)
+{
+    QProcess process;
+    process.start(program, arguments);
+    if (!process.waitForFinished(kWaitMilliseconds) || process.exitStatus() != QProcess::NormalExit)
+        return {-1, QString()};
+    return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput())};
+}
+
+TEST_F(Renderer, PartsJoinedInAnyOrderGiveTheOneRunPictureAndPngcheckFindsBothValid)
+{
+    const QStringList picture{"mandelbrot", "X0=-2", "X1=1.2", "Y0=-1.2", "Y1=1.2", "adderEd=99999", "--size", "97"};
+    const QString whole = OutputPath("whole.png");
+    ASSERT_EQ(RunRenderer(picture + QStringList{"-o", whole}).exitCode, 0);
+    const QImage expected(whole);
+    ASSERT_EQ(expected.size(), QSize(97, 118));
+    for (const int count : {1, 2, 7, 8}) {
+        QStringList parts;
+        for (int index = count - 1; index >= 0; index -= 2) // odd ones from the end, then even ones
+            parts << OutputPath(qPrintable(QString("p%1of%2.png").arg(index).arg(count)));
+        for (int index = count % 2; index < count; index += 2)
+            parts << OutputPath(qPrintable(QString("p%1of%2.png").arg(index).arg(count)));
+        for (const QString& part : parts) {
+            const QString index = QFileInfo(part).baseName().section('p', 1).section("of", 0, 0);
+            const RenderRun run =
+                RunRenderer(picture + QStringList{"--part", index + "/" + QString::number(count), "-o", part});
+            ASSERT_EQ(run.exitCode, 0) << run.standardError.toStdString();
+            EXPECT_EQ(RunTool("pngcheck", {"-q", part}).first, 0) << part.toStdString();
+        }
+        const QString joined = OutputPath("joined.png");
+        const RenderRun join = RunRenderer(QStringList{"join", "-o", joined} + parts);
+        ASSERT_EQ(join.exitCode, 0) << join.standardError.toStdString();
+        EXPECT_EQ(QImage(joined), expected) << count << " parts";
+        const auto [checked, said] = RunTool("pngcheck", {joined, whole});
+        EXPECT_EQ(checked, 0) << "pngcheck: " << said.toStdString();
+        QFile::remove(joined);
+    }
+}
+
+TEST_F(Renderer, RecordsHowThePictureWasMadeInItsTextChunks)
+{
+    const QString whole = OutputPath("whole.png");
+    const QString part = OutputPath("part.png");
+    ASSERT_EQ(RunRenderer({"julia", "N=$40", "--size", "30", "-o", whole}).exitCode, 0);
+    ASSERT_EQ(RunRenderer({"julia", "N=$40", "--size", "30", "--part", "1/3", "-o", part}).exitCode, 0);
+    const QImage image(whole);
+    EXPECT_EQ(image.text("Software"), "kvirlamo-render " KVIRLAMO_VERSION);
+    EXPECT_EQ(image.text("Kvirlamo picture"), "julia P=0.318623 Q=0.429799 'N=$40' Jaddered=01 --size 30x39");
+    EXPECT_TRUE(image.text("Kvirlamo part").isEmpty());
+    EXPECT_EQ(QImage(part).text("Kvirlamo picture"), image.text("Kvirlamo picture"));
+    EXPECT_EQ(QImage(part).text("Kvirlamo part"), "part 1/3: rows 13-25 of 39");
+}
+
+TEST_F(Renderer, AJoinThatFailsNamesTheFileInOneLineAndWritesNoFile)
+{
+    const QStringList picture{"dragon", "--size", "40"};
+    QStringList parts;
+    for (int index = 0; index < 3; ++index) {
+        parts << OutputPath(qPrintable(QString("p%1.png").arg(index)));
+        ASSERT_EQ(RunRenderer(picture + QStringList{"--part", QString("%1/3").arg(index), "-o", parts.last()}).exitCode, 0);
+    }
+    QFile damaged(parts[1]);
+    ASSERT_TRUE(damaged.open(QIODevice::ReadWrite));
+    QByteArray bytes = damaged.readAll();
+    bytes[bytes.size() - 30] = char(bytes[bytes.size() - 30] ^ 0x40);
+    damaged.seek(0);
+    damaged.write(bytes);
+    damaged.close();
+    const QStringList before = Files();
+    const QString joined = OutputPath("joined.png");
+    for (const QStringList& given : {QStringList{parts[0], parts[2]}, QStringList{parts[0], parts[1], parts[2]},
+                                     QStringList{parts[0], parts[0], parts[2]}}) {
+        const RenderRun run = RunRenderer(QStringList{"join", "-o", joined} + given);
+        ExpectOneErrorLine(run, "join");
+        EXPECT_TRUE(QRegularExpression("'[^']*/p[012].png'").match(run.standardError).hasMatch())
+            << run.standardError.toStdString();
+        EXPECT_EQ(Files(), before);
+    }
+}
+
+TEST_F(Renderer, DrawsWithAsManyThreadsAsTheProcessMayUseOrAsManyAsAsked)
+{
+    const QString path = OutputPath("j.png");
+    const RenderRun one = RunRenderer({"julia", "--time", "-o", path}, [] {
+        cpu_set_t first;
+        CPU_ZERO(&first);
+        CPU_SET(0, &first);
+        sched_setaffinity(0, sizeof first, &first); // as taskset -c 0 does
+    });
+    ASSERT_EQ(one.exitCode, 0) << one.standardError.toStdString();
+    EXPECT_TRUE(one.standardError.endsWith(" ms by 1 thread\n")) << one.standardError.toStdString();
+    const RenderRun three = RunRenderer({"julia", "--time", "--threads=3", "-o", path});
+    EXPECT_TRUE(three.standardError.endsWith(" ms by 3 threads\n")) << three.standardError.toStdString();
+    const auto [status, said] = RunTool("taskset", {"-c", "0", KVIRLAMO_RENDER_PATH, "julia", "--time", "-o", path});
+    EXPECT_EQ(status, 0);
+}
+
+TEST_F(Renderer, TellsTheUserOfAFallbackAndOfAOneColourPicture)
+{
+    const QString path = OutputPath("m.png");
+    const RenderRun fallback = RunRenderer({"mandelbrot", "X0=-2,5", "Y1=abc", "--size", "20", "-o", path});
+    ASSERT_EQ(fallback.exitCode, 0);
+    EXPECT_EQ(fallback.standardError, "kvirlamo-render: X0 '-2,5' is no number; it takes the fallback -2\n"
+                                      "kvirlamo-render: Y1 'abc' is no number; it takes the fallback 1.2\n");
+
+    // A window inside the set, deeper than the stored adder's 797 steps reach: every point stays.
+    const RenderRun flat = RunRenderer({"mandelbrot", "X0=-0.1", "X1=-0.0999", "Y0=0", "Y1=0.0001", "--size", "20",
+                                        "-o", path});
+    ASSERT_EQ(flat.exitCode, 0);
+    EXPECT_TRUE(flat.standardError.startsWith("kvirlamo-render: every pixel has the one colour #FFE5AA"))
+        << flat.standardError.toStdString();
+    EXPECT_TRUE(flat.standardError.contains("try a smaller adderEd")) << flat.standardError.toStdString();
+    EXPECT_EQ(flat.standardError.count('\n'), 1);
 }
 
 } // namespace

@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cassert>
-#include <charconv>
 #include <cmath>
 #include <span>
 
@@ -90,14 +89,6 @@ std::variant<double, std::string> LogRatio(double fromLow, double fromHigh, doub
 }
 
 } // namespace
-
-std::string RealText(double value)
-{
-    char text[32];
-    const auto result = std::to_chars(text, text + sizeof text, value);
-    assert(result.ec == std::errc());
-    return std::string(text, result.ptr);
-}
 
 FieldPath::FieldPath(const ViewFields& first, const ViewFields& last, uint32_t frames)
     : first_(first), last_(last), frames_(frames), from_(ValuesOf(first)), to_(ValuesOf(last))

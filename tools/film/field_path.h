@@ -3,6 +3,7 @@
 
 #include "fractal/fields/draw_params.h"
 #include "fractal/fields/field_texts.h"
+#include "tools/render/view_fields.h"
 
 #include <cstdint>
 #include <string>
@@ -41,6 +42,3 @@ private:
     double widthLogRatio_ = 0.0;
     double heightLogRatio_ = 0.0;
 };
-
-// The shortest text that ReadReal reads back as exactly this finite value.
-std::string RealText(double value);

@@ -6,103 +6,110 @@
 #include "frame_pattern.h"
 #include "frame_pipeline.h"
 
-#include "tools/output_file.h"
-#include "tools/png_writer.h"
-#include "tools/progress_bar.h"
+#include "fractal/engine/worker_pool.h"
+#include "tools/render/output_file.h"
+#include "tools/render/picture_record.h"
+#include "tools/render/png_join.h"
+#include "tools/render/png_stream.h"
+#include "tools/render/progress_bar.h"
+#include "tools/render/render_run.h"
 
-#include <chrono>
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
-#include <unistd.h>
 
 namespace {
 
-constexpr auto kQuietTime = std::chrono::seconds(1);
-
-// A text given back to a shell as one word: quoted when it holds anything but plain characters.
-std::string ShellWord(const std::string& text)
-{
-    const bool plain = !text.empty() && text.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"
-                                                               "0123456789+-.,_=/:%@") == std::string::npos;
-    if (plain)
-        return text;
-    std::string quoted = "'";
-    for (const char c : text)
-        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return quoted + "'";
-}
+constexpr std::string_view kFilmKeyword = "Kvirlamo film";
 
 // One line a frame: its number, then every field as FIELD=TEXT.
-std::optional<std::string> ListFrames(const FieldPath& path, FrameRange range)
+int ListFrames(const FieldPath& path, FrameRange range)
 {
     for (uint32_t frame = range.first; frame <= range.last; ++frame) {
         std::string line = std::to_string(frame);
-        for (const std::string& argument : FieldArguments(path.Frame(frame)))
-            line += " " + ShellWord(argument);
+        for (const auto& [name, text] : FieldTexts(path.Frame(frame))) {
+            line += ' ';
+            line += ShellWord(name + "=" + text);
+        }
         std::puts(line.c_str());
     }
-    if (std::fflush(stdout) != 0)
-        return "cannot write to standard output";
-    return std::nullopt;
+    return std::fflush(stdout) == 0 ? 0 : Fail("cannot write to standard output");
 }
 
-// The frames drawn so far and the time left, on a terminal, once the film has run a second.
-class FrameProgress {
-public:
-    explicit FrameProgress(size_t frames) : frames_(frames), shown_(isatty(STDERR_FILENO) == 1) {}
-    ~FrameProgress() { bar_.Clear(); }
+// What a frame file records: how its picture is drawn, and of which film it is which frame.
+std::vector<PngText> FrameTexts(const RenderRequest& request, const ViewFields& fields, uint32_t frame,
+                                const std::string& version)
+{
+    RenderRequest picture = request;
+    picture.fields = fields;
+    std::string film = "frame " + std::to_string(frame) + " of " + std::to_string(request.film->frames) + ": " +
+                       PictureCommand(request) + " --frames " + std::to_string(request.film->frames);
+    for (const auto& [name, text] : request.film->to)
+        film += " --to " + ShellWord(name + "=" + text);
+    std::vector<PngText> texts = TextsOf({"kvirlamo-render " + version, PictureCommand(picture), std::nullopt});
+    texts.push_back({std::string(kFilmKeyword), film, false});
+    return texts;
+}
 
-    void Show(double framesDrawn)
-    {
-        const std::chrono::duration<double> elapsed = Clock::now() - start_;
-        if (!shown_ || elapsed < kQuietTime)
-            return;
-        bar_.Show(uint64_t(framesDrawn * kSteps), uint64_t(frames_) * kSteps);
+// Whether the file is a whole PNG that records the same picture as the given texts, of the same film.
+bool RecordsTheSameFrame(const std::string& path, const std::vector<PngText>& texts)
+{
+    const auto found = ReadWholePngTexts(path);
+    if (!found)
+        return false;
+    for (const PngText& text : texts) {
+        if (text.keyword == kSoftwareKeyword)
+            continue;
+        const auto same = [&](const PngText& other) { return other.keyword == text.keyword && other.text == text.text; };
+        if (std::ranges::none_of(*found, same))
+            return false;
     }
-
-private:
-    using Clock = std::chrono::steady_clock;
-    static constexpr uint64_t kSteps = 1000;
-    const size_t frames_;
-    const bool shown_;
-    const Clock::time_point start_ = Clock::now();
-    ProgressBar bar_{stderr};
-};
+    return true;
+}
 
 } // namespace
 
-std::optional<std::string> RunFilm(const RenderRequest& request)
+int RunFilm(const RenderRequest& request, const std::string& version)
 {
     const FilmRequest& film = *request.film;
     auto made = FieldPath::Make(request.fields, film.last, film.frames);
     if (const auto* reason = std::get_if<std::string>(&made))
-        return *reason;
+        return Fail(*reason);
     const FieldPath& path = std::get<FieldPath>(made);
     const FrameRange whole{0, film.frames - 1};
     const FrameRange range = film.only.value_or(whole);
     if (range.last > whole.last)
-        return "--only " + std::to_string(range.first) + "-" + std::to_string(range.last) +
-               " lies outside the film's frames 0-" + std::to_string(whole.last);
+        return Fail("--only " + std::to_string(range.first) + "-" + std::to_string(range.last) +
+                    " lies outside the film's frames 0-" + std::to_string(whole.last));
     if (film.listFrames)
         return ListFrames(path, range);
 
     const bool stream = request.output == "-";
     auto parsed = FramePattern::Parse(stream ? "-" : request.output);
     if (const auto* reason = std::get_if<std::string>(&parsed))
-        return *reason;
+        return Fail(*reason);
     const FramePattern& pattern = std::get<FramePattern>(parsed);
     if (!stream && !pattern.HasFrameNumber() && range.last > range.first)
-        return "the frame pattern " + Quoted(request.output) + " has no frame number (such as %05d) for the " +
-               std::to_string(range.last - range.first + 1) + " frames";
+        return Fail("the frame pattern " + Quoted(request.output) + " has no frame number (such as %05d) for the " +
+                    std::to_string(range.last - range.first + 1) + " frames");
     if (stream && film.keepExisting)
-        return "--keep-existing keeps frame files, and -o - writes none";
+        return Fail("--keep-existing keeps frame files, and -o - writes none");
+    if (const auto reason = SetUpWorkers(request))
+        return Fail(*reason);
+    const unsigned threads = WorkerPool::Shared().WorkerCount();
+    NoteFallbacks(request.view, request.fields);
+    for (const auto& [name, text] : film.to)
+        NoteFallback(request.view, name, text);
 
     std::vector<uint32_t> frames;
     for (uint32_t frame = range.first; frame <= range.last; ++frame)
-        frames.push_back(frame);
+        if (!film.keepExisting ||
+            !RecordsTheSameFrame(pattern.Name(frame), FrameTexts(request, path.Frame(frame), frame, version)))
+            frames.push_back(frame);
 
     OutputFile standardOutput;
     if (stream && !standardOutput.Open("-"))
-        return "cannot write to standard output: " + standardOutput.Error();
+        return Fail("cannot write to standard output: " + standardOutput.Error());
     std::string fault;
     const auto write = [&](uint32_t frame, const MemoryTarget& pixels) {
         OutputFile file;
@@ -110,7 +117,8 @@ std::optional<std::string> RunFilm(const RenderRequest& request)
         const std::string name = stream ? "standard output" : pattern.Name(frame);
         const bool written = (stream || output.Open(name)) &&
                              WritePng(pixels.Pixels().data(), pixels.Width(), pixels.Height(),
-                                      [&](const uint8_t* bytes, size_t size) { return output.Write(bytes, size); }) &&
+                                      [&](const uint8_t* bytes, size_t size) { return output.Write(bytes, size); },
+                                      threads, FrameTexts(request, path.Frame(frame), frame, version)) &&
                              (stream || output.Commit());
         if (!written)
             fault = "cannot write " + (stream ? name : Quoted(name)) + ": " + output.Error();
@@ -118,15 +126,16 @@ std::optional<std::string> RunFilm(const RenderRequest& request)
     };
     FilmDrawn drawn;
     {
-        FrameProgress progress(frames.size());
+        TerminalProgress progress(frames.size(), "frames");
         drawn = DrawFrames(request.view, request.size, frames, [&](uint32_t frame) { return path.Frame(frame); },
-                           write, [&](double framesDrawn) { progress.Show(framesDrawn); });
+                           write, [&](double framesDrawn) { progress.Show(uint64_t(std::floor(framesDrawn))); });
     }
     if (!drawn.written)
-        return fault;
+        return Fail(fault);
     if (stream && !standardOutput.Commit())
-        return "cannot write to standard output: " + standardOutput.Error();
+        return Fail("cannot write to standard output: " + standardOutput.Error());
     if (request.reportTime)
-        std::fprintf(stderr, "%zu frames drawn in %.1f ms\n", frames.size(), drawn.drawing.count() * 1000);
-    return std::nullopt;
+        std::fprintf(stderr, "%zu frames drawn in %.1f ms by %u thread%s\n", frames.size(),
+                     drawn.drawing.count() * 1000, threads, threads == 1 ? "" : "s");
+    return 0;
 }

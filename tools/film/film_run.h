@@ -2,11 +2,10 @@
 // frames into numbered PNG files or one PNG stream.
 #pragma once
 
-#include "tools/render_request.h"
+#include "tools/render/render_request.h"
 
-#include <optional>
 #include <string>
 
-// Draws or lists the request's film; the one-line reason when it cannot, having left every frame
-// that was complete.
-std::optional<std::string> RunFilm(const RenderRequest& request);
+// Draws or lists the request's film; returns the program's exit status, having written any error as
+// one line on standard error and left every frame that was complete.
+int RunFilm(const RenderRequest& request, const std::string& version);

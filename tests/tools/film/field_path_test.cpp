@@ -7,8 +7,6 @@
 
 #include <bit>
 #include <cmath>
-#include <limits>
-#include <random>
 #include <vector>
 
 namespace {
@@ -185,29 +183,6 @@ TEST(FieldPath, RefusesAPathThatCannotBeFollowed)
               "finite ratio above 0");
     EXPECT_EQ(FaultOf(kWholeSet, kStoredWindow, 1), "a film needs at least 2 frames, not 1");
     EXPECT_EQ(FaultOf(kWholeSet, kWholeSet, 2), "(no fault)");
-}
-
-// Any double, written by the path and read back as a field is read, is the same double.
-TEST(RealText, IsTheShortestTextThatReadsBackExactly)
-{
-    const std::vector<std::pair<double, std::string>> known = {
-        {-0.745464, "-0.745464"}, {1.2, "1.2"}, {-2.0, "-2"}, {-0.0, "-0"}, {1e-5, "1e-05"}, {1e21, "1e+21"},
-        {0.1 + 0.2, "0.30000000000000004"}};
-    for (const auto& [value, text] : known)
-        EXPECT_EQ(RealText(value), text);
-
-    std::mt19937_64 random(19);
-    std::vector<double> values = {std::numeric_limits<double>::denorm_min(), std::numeric_limits<double>::max(),
-                                  std::numeric_limits<double>::min(), -std::numeric_limits<double>::max()};
-    for (int i = 0; i < 100000; ++i) {
-        const double value = std::bit_cast<double>(random());
-        if (std::isfinite(value))
-            values.push_back(value);
-        values.push_back(std::ldexp(double(random() >> 11), -int(random() % 80))); // near the pictures' scales
-    }
-    for (const double value : values)
-        ASSERT_EQ(std::bit_cast<uint64_t>(ReadReal(RealText(value), std::nan(""))), std::bit_cast<uint64_t>(value))
-            << RealText(value);
 }
 
 } // namespace

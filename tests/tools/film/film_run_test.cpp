@@ -130,7 +130,7 @@ TEST_F(Film, RefusesWhatMakesNoFilmWithOneLineAndNoFile)
     const std::pair<QStringList, QString> wrongCalls[] = {
         {{"julia", "--frames", "3", "--to", "X0=1", "-o", pattern}, "the julia view has no field 'X0'"},
         {{"julia", "--frames", "3", "--to", "P", "-o", pattern}, "--to 'P' is not FIELD=TEXT"},
-        {{"julia", "--frames", "3", "--to", "P=1", "--to", "P=2", "-o", pattern}, "--to 'P' is given twice"},
+        {{"julia", "--frames", "3", "--to", "P=1", "--to", "P=2", "-o", pattern}, "--to 'P' is given more than once"},
         {{"julia", "--frames", "1", "--to", "P=1", "-o", pattern}, "a film needs at least 2 frames, not 1"},
         {{"julia", "--frames", "many", "-o", pattern}, "--frames 'many' is not a whole number of frames"},
         {{"julia", "--frames", "3", "-o", Path("f.png")}, "has no frame number (such as %05d) for the 3 frames"},

@@ -1,5 +1,5 @@
 // Tests of the renderer's progress bar: written only when what it shows changes, and blanked at the end.
-#include "tools/progress_bar.h"
+#include "tools/render/progress_bar.h"
 
 #include <gtest/gtest.h>
 
@@ -71,6 +71,39 @@ TEST(ProgressBar, ClearingBlanksTheLineOnlyWhenABarWasShown)
     EXPECT_EQ(captured.Written(), bar + "\r" + std::string(bar.size() - 1, ' ') + "\r");
     captured.Bar().Show(1, 2);
     EXPECT_EQ(captured.Redraws(), 2) << "a bar shown again after clearing";
+}
+
+} // namespace
+
+namespace {
+
+TEST(ProgressBar, TellsWhatIsDoneAndOnceTheWorkHasRunAFewSecondsTheTimeLeft)
+{
+    const struct {
+        uint64_t rows, total;
+        double elapsed;
+        const char* text;
+    } cases[] = {
+        {0, 4864, 0.5, "0/4864 rows"},
+        {1216, 4864, 2.9, "1216/4864 rows"},
+        {1216, 4864, 3.0, "1216/4864 rows, about 9 s left"},
+        {0, 4864, 10.0, "0/4864 rows"},
+        {100, 29184, 60.0, "100/29184 rows, about 4 h 50 min left"},
+        {1000, 2000, 90.5, "1000/2000 rows, about 1 min 31 s left"},
+        {2000, 2000, 90.5, "2000/2000 rows"},
+    };
+    for (const auto& [rows, total, elapsed, text] : cases)
+        EXPECT_EQ(DoneAndTimeLeft(rows, total, "rows", elapsed), text);
+    EXPECT_EQ(DoneAndTimeLeft(30, 300, "frames", 10.0), "30/300 frames, about 1 min 30 s left");
+}
+
+TEST(ProgressBar, ShowsItsNoteAfterThePercentageAndBlanksWhatAShorterLineLeaves)
+{
+    CapturedBar captured;
+    captured.Bar().Show(1, 2, "1/2 rows, about 10 s left");
+    EXPECT_EQ(captured.Written(), "\r[####################                    ]  50%  1/2 rows, about 10 s left");
+    captured.Bar().Show(1, 2, "1/2 rows, about 9 s left");
+    EXPECT_TRUE(captured.Written().ends_with("  1/2 rows, about 9 s left ")) << captured.Written();
 }
 
 } // namespace

@@ -1,0 +1,13 @@
+// How many processors this process may use: its CPU affinity, lowered by a cgroup v2 CPU quota.
+#pragma once
+
+#include <optional>
+#include <string_view>
+
+// The processors in the affinity mask (sched_getaffinity), lowered to the quota of cpu.max in the
+// process's cgroup or any cgroup above it, rounded up; at least 1.
+unsigned UsableProcessors();
+
+// The processors that a cpu.max text ("QUOTA PERIOD" or "max PERIOD") allows, rounded up; none when
+// it sets no quota or cannot be read.
+std::optional<unsigned> ProcessorsOfQuota(std::string_view cpuMax);

@@ -1,0 +1,58 @@
+// Drawing a picture's rows band by band, each band handed to the PNG stream as soon as it is drawn.
+#include "band_drawing.h"
+
+#include "fractal/engine/drawing_engine.h"
+#include "fractal/frame/columns_to_rows.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+// Whether the pixels, opaque ARGB, all have the given colour value.
+bool AllOfColor(const std::vector<uint32_t>& pixels, size_t count, uint32_t color)
+{
+    const uint32_t pixel = 0xFF000000 | color;
+    return std::all_of(pixels.begin(), pixels.begin() + long(count), [&](uint32_t other) { return other == pixel; });
+}
+
+} // namespace
+
+BandsDrawn DrawInBands(const DrawingSetup& whole, RowRange rows, uint32_t bandRows, PngStream& stream,
+                       const std::function<void()>& whileWaiting)
+{
+    using Clock = std::chrono::steady_clock;
+    const auto start = Clock::now();
+    const uint32_t width = whole.width;
+    std::vector<uint32_t> band(size_t(width) * std::min(bandRows, rows.count));
+    const auto pump = [&] {
+        whileWaiting();
+        return false;
+    };
+    BandsDrawn drawn;
+    bool oneColor = true;
+    for (uint32_t first = rows.first; first < rows.End(); first += bandRows) {
+        const RowRange bandRange{first, std::min(bandRows, rows.End() - first)};
+        {
+            DrawingEngine engine(BandSetup(whole, bandRange), BandBlockColumns(bandRange.count));
+            for (uint32_t block = 0; block < engine.BlockCount(); ++block)
+                CopyColumnsToRows(engine.ComputeBlock(block, pump), engine.ColumnCount(block), bandRange.count,
+                                  band.data() + engine.FirstColumn(block), width);
+        }
+        const size_t pixels = size_t(width) * bandRange.count;
+        if (oneColor) {
+            const uint32_t color = band[0] & 0xFFFFFF;
+            oneColor = (!drawn.onlyColor || *drawn.onlyColor == color) && AllOfColor(band, pixels, color);
+            drawn.onlyColor = color;
+        }
+        if (!stream.AddRows(band.data(), bandRange.count)) {
+            drawn.drawing = Clock::now() - start;
+            return drawn;
+        }
+    }
+    drawn.drawing = Clock::now() - start;
+    drawn.handedOver = true;
+    if (!oneColor)
+        drawn.onlyColor.reset();
+    return drawn;
+}

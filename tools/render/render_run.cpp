@@ -1,0 +1,116 @@
+// Carrying out what the command line asks: drawing a picture or a part into a PNG, or joining parts.
+#include "render_run.h"
+
+#include "band_drawing.h"
+#include "output_file.h"
+#include "picture_record.h"
+#include "png_join.h"
+#include "progress_bar.h"
+
+#include "fractal/engine/worker_pool.h"
+#include "fractal/fields/draw_params.h"
+
+#include <chrono>
+#include <cstdio>
+
+namespace {
+
+
+// A picture of one colour is most often a window deeper than its adder lets the points be stepped.
+void NoteOneColor(const RenderRequest& request, uint32_t color)
+{
+    const std::string adder = AdderFieldName(request.view);
+    std::fprintf(stderr,
+                 "kvirlamo-render: every pixel has the one colour #%06X; a deep window needs more steps than the "
+                 "adder allows (about 16777215 / adder): try a smaller %s\n",
+                 unsigned(color), adder.c_str());
+}
+
+} // namespace
+
+int Fail(const std::string& message)
+{
+    std::fprintf(stderr, "kvirlamo-render: %s\n", message.c_str());
+    return kUsageError;
+}
+
+void NoteFallback(View view, const std::string& name, const std::string& text)
+{
+    if (!IsNumberOfField(view, name, text))
+        std::fprintf(stderr, "kvirlamo-render: %s %s is no number; it takes the fallback %s\n", name.c_str(),
+                     Quoted(text).c_str(), FallbackOf(view, name).c_str());
+}
+
+void NoteFallbacks(View view, const ViewFields& fields)
+{
+    for (const auto& [name, text] : FieldTexts(fields))
+        NoteFallback(view, name, text);
+}
+
+std::optional<std::string> SetUpWorkers(const RenderRequest& request)
+{
+    if (request.kernel && !UseKernel(*request.kernel))
+        return "this processor cannot run the kernel '" + std::string(KernelName(*request.kernel)) + "'";
+    if (request.threads != 0)
+        WorkerPool::ChooseWorkerCount(request.threads);
+    return std::nullopt;
+}
+
+int RunRender(const RenderRequest& request, const std::string& version)
+{
+    if (const auto reason = SetUpWorkers(request))
+        return Fail(*reason);
+    const unsigned threads = WorkerPool::Shared().WorkerCount();
+
+    OutputFile output;
+    const auto cannotWrite = [&] { return Fail("cannot write " + Quoted(request.output) + ": " + output.Error()); };
+    if (!output.Open(request.output))
+        return cannotWrite();
+    NoteFallbacks(request.view, request.fields);
+
+    const auto [width, height] = request.size;
+    ReadViewFields(request.fields);
+    ApplyPresets(request.view, DrawParams);
+    const DrawingSetup whole = PrepareDrawing(request.view, DrawParams, width, height);
+
+    PictureRecord record{"kvirlamo-render " + version, PictureCommand(request), std::nullopt};
+    RowRange rows{0, height};
+    if (request.part) {
+        rows = PartRows(height, request.part->index, request.part->count);
+        record.part = PicturePart{request.part->index, request.part->count, rows, height};
+    }
+    BandsDrawn drawn;
+    bool written = false;
+    {
+        PngStream stream([&](const uint8_t* bytes, size_t size) { return output.Write(bytes, size); }, width,
+                         rows.count, TextsOf(record), request.part ? StreamEnd::Joinable : StreamEnd::Whole, threads);
+        TerminalProgress progress(rows.count, "rows");
+        drawn = DrawInBands(whole, rows, BandRows(width), stream, [&] { progress.Show(stream.RowsWritten()); });
+        written = drawn.handedOver && stream.Finish();
+        if (!written && stream.OutOfMemory())
+            return Fail("out of memory while compressing " + Quoted(request.output));
+    }
+    if (!written || !output.Commit())
+        return cannotWrite();
+    if (request.reportTime)
+        std::fprintf(stderr, "drawn in %.1f ms by %u thread%s\n", drawn.drawing.count() * 1000, threads,
+                     threads == 1 ? "" : "s");
+    if (drawn.onlyColor && rows.count * uint64_t(width) > 1)
+        NoteOneColor(request, *drawn.onlyColor);
+    return 0;
+}
+
+int RunJoin(const JoinRequest& request)
+{
+    OutputFile output;
+    const auto cannotWrite = [&] { return Fail("cannot write " + Quoted(request.output) + ": " + output.Error()); };
+    if (!output.Open(request.output))
+        return cannotWrite();
+    const auto fault =
+        JoinParts(request.parts, [&](const uint8_t* bytes, size_t size) { return output.Write(bytes, size); });
+    if (fault && !fault->empty())
+        return Fail(*fault);
+    if (fault || !output.Commit())
+        return cannotWrite();
+    return 0;
+}
