@@ -2,6 +2,7 @@
 // a range of frames, the PNG stream, and the faults.
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <sys/stat.h>
 
 namespace {
 
@@ -26,6 +28,12 @@ RenderRun RunRenderer(const QStringList& arguments)
     process.start(QStringLiteral(KVIRLAMO_RENDER_PATH), arguments);
     EXPECT_TRUE(process.waitForFinished(kWaitMilliseconds));
     return {process.exitCode(), QString::fromUtf8(process.readAllStandardError()), process.readAllStandardOutput()};
+}
+
+ino_t InodeOf(const QString& path)
+{
+    struct stat status {};
+    return stat(path.toLocal8Bit().constData(), &status) == 0 ? status.st_ino : 0;
 }
 
 // A zoom that deepens (its adder falls) and a Julia morph, small and quick.
@@ -151,6 +159,46 @@ TEST_F(Film, RefusesWhatMakesNoFilmWithOneLineAndNoFile)
         EXPECT_TRUE(run.standardError.contains(fault)) << call << ": " << run.standardError.toStdString();
         EXPECT_TRUE(Files().isEmpty()) << call;
     }
+}
+
+// A rerun after a failure draws only what is missing: a frame file of the same film and frame stays
+// as it is; one cut short, one of another frame and one not there are drawn.
+TEST_F(Film, KeepsTheFramesOfTheSameFilmThatAreThereAlready)
+{
+    const QString pattern = Path("f-%d.png");
+    ASSERT_EQ(RunRenderer(kMorph + QStringList{"-o", pattern}).exitCode, 0);
+    std::vector<QImage> drawn;
+    for (int frame = 0; frame < 5; ++frame)
+        drawn.push_back(QImage(Path(QString("f-%1.png").arg(frame))));
+    QFile::remove(Path("f-3.png"));
+    QFile::resize(Path("f-1.png"), QFileInfo(Path("f-1.png")).size() - 20);
+    QFile::remove(Path("f-2.png"));
+    QFile::copy(Path("f-0.png"), Path("f-2.png"));
+    // A frame 4 of a film that ends elsewhere.
+    ASSERT_EQ(RunRenderer(QStringList{kMorph.mid(0, kMorph.size() - 1)} + QStringList{"Q=0.2", "--only", "4-4", "-o",
+                                                                                      Path("other.png")})
+                  .exitCode,
+              0);
+    QFile::remove(Path("f-4.png"));
+    QFile::rename(Path("other.png"), Path("f-4.png"));
+    const ino_t kept = InodeOf(Path("f-0.png"));
+
+    const RenderRun run = RunRenderer(kMorph + QStringList{"--keep-existing", "--time", "-o", pattern});
+    ASSERT_EQ(run.exitCode, 0) << run.standardError.toStdString();
+    EXPECT_TRUE(run.standardError.startsWith("4 frames drawn in ")) << run.standardError.toStdString();
+    EXPECT_EQ(InodeOf(Path("f-0.png")), kept);
+    for (int frame = 0; frame < 5; ++frame)
+        EXPECT_EQ(QImage(Path(QString("f-%1.png").arg(frame))), drawn[size_t(frame)]) << frame;
+}
+
+// Each frame file says how its picture is drawn, and which frame of which film it is.
+TEST_F(Film, RecordsThePictureAndTheFilmInTextChunks)
+{
+    ASSERT_EQ(RunRenderer(kMorph + QStringList{"--only", "2-2", "-o", Path("f.png")}).exitCode, 0);
+    const QImage frame(Path("f.png"));
+    EXPECT_EQ(frame.text("Kvirlamo picture"), "julia P=-0.25750000000000006 Q=0.083 N=64 Jaddered=01 --size 41x29");
+    EXPECT_EQ(frame.text("Kvirlamo film"), "frame 2 of 5: julia P=-0.8 Q=0.156 N=64 Jaddered=01 --size 41x29 "
+                                           "--frames 5 --to P=0.285 --to Q=0.01");
 }
 
 // A frame that cannot be written ends the film; the frames before it stay, complete.
