@@ -2,12 +2,12 @@
 // thread that compresses and writes it while the next frame is drawn.
 //
 // Threads. The calling thread draws each frame into a free bitmap (the pool's workers compute its
-// blocks) and queues it; the writer thread writes the queued bitmaps in order and frees them. The
-// next frame's engine is made as a frame starts, and its first blocks take the workers that the frame
-// leaves idle, above all while its last columns end. A bitmap
-// belongs to the drawing thread while it is free or being drawn, and to the writer from the moment it
-// is queued until the writer frees it; both hand-overs happen with the mutex held. A few bitmaps let
-// the drawing run ahead while a frame is slow to compress, so that the workers do not wait for it.
+// blocks) and queues it; the writer thread writes the queued bitmaps in order and frees them. A
+// bitmap belongs to the drawing thread while it is free or being drawn, and to the writer from the
+// moment it is queued until the writer frees it; both hand-overs happen with the mutex held. A few
+// bitmaps let the drawing run ahead while a frame is slow to compress, so that the workers do not
+// wait for it. The next frame's engine is made as a frame starts, on the drawing thread, and its
+// first blocks take the workers that the frame leaves idle, above all while its last columns end.
 #include "frame_pipeline.h"
 
 #include "fractal/engine/drawing_engine.h"
@@ -17,9 +17,9 @@
 
 #include <algorithm>
 #include <cassert>
+#include <condition_variable>
 #include <deque>
 #include <memory>
-#include <condition_variable>
 #include <mutex>
 #include <thread>
 
@@ -68,7 +68,7 @@ public:
 // The film's stand-in for the window: the bitmap of the frame being drawn, and its progress.
 class FrameHost : public DrawingHost {
 public:
-    FrameHost(View view, const ShowFilmProgress& progress) : view_(view), progress_(progress) {}
+    explicit FrameHost(const ShowFilmProgress& progress) : progress_(progress) {}
 
     void DrawInto(FrameBitmap& bitmap, DrawingEngine& engine, double framesBefore)
     {
@@ -78,11 +78,7 @@ public:
         if (bitmap.Map())
             DrawBlocks(engine, bitmap, *this);
     }
-    PixelTarget& ViewBitmap(View view) override
-    {
-        assert(view == view_ && bitmap_ != nullptr);
-        return view == view_ ? static_cast<PixelTarget&>(*bitmap_) : unused_;
-    }
+    PixelTarget& ViewBitmap(View) override { return *bitmap_; }
     void SetDrawingSize(uint32_t, uint32_t, uint32_t) override {}
     void PumpEvents() override
     {
@@ -91,11 +87,9 @@ public:
     }
 
 private:
-    View view_;
     const ShowFilmProgress& progress_;
     FrameBitmap* bitmap_ = nullptr;
     double framesBefore_ = 0;
-    MemoryTarget unused_{1, 1};
 };
 
 // The engine of a frame's drawing, set up from its fields as a drawing of the view alone sets it up.
@@ -134,6 +128,7 @@ public:
     bool Queue(uint32_t frame, FrameBitmap* bitmap)
     {
         std::lock_guard lock(mutex_);
+        assert(std::ranges::find(free_, bitmap) == free_.end());
         queued_.emplace_back(frame, bitmap);
         changed_.notify_all();
         return !failed_;
@@ -158,6 +153,7 @@ public:
             lock.unlock();
             const bool written = write(frame, *bitmap);
             lock.lock();
+            assert(std::ranges::find(free_, bitmap) == free_.end());
             free_.push_back(bitmap);
             failed_ = failed_ || !written;
             changed_.notify_all();
@@ -191,7 +187,7 @@ FilmDrawn DrawFrames(View view, PictureSize size, const std::vector<uint32_t>& f
     FilmDrawn drawn;
     {
         std::jthread writer([&] { handover.Write(write); });
-        FrameHost host(view, progress);
+        FrameHost host(progress);
         std::unique_ptr<DrawingEngine> engine;
         for (size_t i = 0; i < frames.size(); ++i) {
             FrameBitmap* bitmap = handover.TakeFree();

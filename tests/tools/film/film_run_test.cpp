@@ -1,34 +1,18 @@
 // Tests of films as a user makes them with the renderer: each frame as a drawing of its own fields,
 // a range of frames, the PNG stream, and the faults.
+#include "tests/tools/renderer_process.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <sys/stat.h>
 
 namespace {
-
-constexpr int kWaitMilliseconds = 120000;
-
-struct RenderRun {
-    int exitCode;
-    QString standardError;
-    QByteArray standardOutput;
-};
-
-RenderRun RunRenderer(const QStringList& arguments)
-{
-    QProcess process;
-    process.start(QStringLiteral(KVIRLAMO_RENDER_PATH), arguments);
-    EXPECT_TRUE(process.waitForFinished(kWaitMilliseconds));
-    return {process.exitCode(), QString::fromUtf8(process.readAllStandardError()), process.readAllStandardOutput()};
-}
 
 ino_t InodeOf(const QString& path)
 {
@@ -153,9 +137,7 @@ TEST_F(Film, RefusesWhatMakesNoFilmWithOneLineAndNoFile)
     for (const auto& [arguments, fault] : wrongCalls) {
         const RenderRun run = RunRenderer(arguments);
         const std::string call = arguments.join(' ').toStdString();
-        EXPECT_EQ(run.exitCode, 2) << call;
-        EXPECT_TRUE(run.standardError.startsWith("kvirlamo-render: ")) << run.standardError.toStdString();
-        EXPECT_EQ(run.standardError.count('\n'), 1) << run.standardError.toStdString();
+        ExpectOneErrorLine(run, call);
         EXPECT_TRUE(run.standardError.contains(fault)) << call << ": " << run.standardError.toStdString();
         EXPECT_TRUE(Files().isEmpty()) << call;
     }
@@ -206,8 +188,7 @@ TEST_F(Film, KeepsTheCompleteFramesWhenAWriteFails)
 {
     ASSERT_TRUE(QDir(dir.path()).mkdir("f-2.png"));
     const RenderRun run = RunRenderer(kMorph + QStringList{"-o", Path("f-%d.png")});
-    EXPECT_EQ(run.exitCode, 2);
-    EXPECT_EQ(run.standardError.count('\n'), 1) << run.standardError.toStdString();
+    ExpectOneErrorLine(run, "a frame whose name is a folder");
     EXPECT_TRUE(run.standardError.startsWith("kvirlamo-render: cannot write '" + Path("f-2.png")))
         << run.standardError.toStdString();
     EXPECT_EQ(Files(), (QStringList{"f-0.png", "f-1.png"}));
