@@ -59,11 +59,10 @@ std::string CgroupV2Path()
     return {};
 }
 
-// The smallest quota set in the process's cgroup or any above it.
-std::optional<unsigned> CgroupQuotaProcessors()
+} // namespace
+
+std::optional<unsigned> CgroupQuotaProcessors(const std::string& mount, std::string path)
 {
-    const std::string mount = CgroupV2Mount();
-    std::string path = CgroupV2Path();
     if (mount.empty() || !path.starts_with('/'))
         return std::nullopt;
     std::optional<unsigned> lowest;
@@ -78,8 +77,6 @@ std::optional<unsigned> CgroupQuotaProcessors()
         path = path.substr(0, std::max<size_t>(1, path.rfind('/')));
     }
 }
-
-} // namespace
 
 std::optional<unsigned> ProcessorsOfQuota(std::string_view cpuMax)
 {
@@ -96,6 +93,6 @@ std::optional<unsigned> ProcessorsOfQuota(std::string_view cpuMax)
 unsigned UsableProcessors()
 {
     const unsigned affinity = std::max(1u, AffinityProcessors());
-    const auto quota = CgroupQuotaProcessors();
+    const auto quota = CgroupQuotaProcessors(CgroupV2Mount(), CgroupV2Path());
     return quota ? std::min(affinity, *quota) : affinity;
 }

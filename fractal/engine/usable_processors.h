@@ -2,11 +2,16 @@
 #pragma once
 
 #include <optional>
+#include <string>
 #include <string_view>
 
 // The processors in the affinity mask (sched_getaffinity), lowered to the quota of cpu.max in the
 // process's cgroup or any cgroup above it, rounded up; at least 1.
 unsigned UsableProcessors();
+
+// The lowest quota that a cpu.max file sets in the cgroup at `path` below the hierarchy's `mount` or in
+// any cgroup above it; none when none sets one.
+std::optional<unsigned> CgroupQuotaProcessors(const std::string& mount, std::string path);
 
 // The processors that a cpu.max text ("QUOTA PERIOD" or "max PERIOD") allows, rounded up; none when
 // it sets no quota or cannot be read.

@@ -21,6 +21,8 @@
 namespace {
 
 constexpr std::string_view kFilmKeyword = "Kvirlamo film";
+// A film holds a few whole frames in memory: 8192x8192 at the most, four times a video's 8K.
+constexpr uint64_t kLargestFramePixels = uint64_t(1) << 26;
 
 // One line a frame: its number, then every field as FIELD=TEXT.
 int ListFrames(const FieldPath& path, FrameRange range)
@@ -83,6 +85,9 @@ int RunFilm(const RenderRequest& request, const std::string& version)
                     " lies outside the film's frames 0-" + std::to_string(whole.last));
     if (film.listFrames)
         return ListFrames(path, range);
+    if (uint64_t(request.size.width) * request.size.height > kLargestFramePixels)
+        return Fail("a film's frames have at most " + std::to_string(kLargestFramePixels) +
+                    " pixels (8192x8192); draw a larger picture on its own");
 
     const bool stream = request.output == "-";
     auto parsed = FramePattern::Parse(stream ? "-" : request.output);

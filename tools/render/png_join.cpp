@@ -2,13 +2,20 @@
 //
 // Every part's zlib stream ends with a sync flush and an empty final block (00 00 FF FF 03 00), then
 // its Adler-32. The whole picture's stream is one zlib header, each part's deflate blocks without
-// its header, the last part's without its final empty block too, then one empty final block and the
-// Adler-32 combined from the parts'. Each row's filter byte is 0 (none), so that no row depends on
-// the one above it, and a part's blocks refer back to nothing before their start.
+// its header and, but for the last part, without its final empty block, then the Adler-32 combined
+// from the parts'. Each row's filter byte is 0 (none), so that no row depends on the one above it,
+// and a part's blocks refer back to nothing before their start.
+//
+// Threads. The calling thread reads the parts' starts, then copies their blocks into the sink, part
+// after part. Meanwhile a few threads check the parts' image data through, inflating it, each part on
+// one thread; the calling thread waits for them all before it writes the Adler-32 and the file's end,
+// and reports the first fault in the picture's order.
 #include "png_join.h"
 
 #include "picture_record.h"
 #include "render_request.h"
+
+#include "fractal/engine/usable_processors.h"
 
 #include <zlib.h>
 
@@ -17,7 +24,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <atomic>
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -26,7 +35,7 @@ constexpr std::array<uint8_t, 2> kZlibHeader = {0x78, 0x01};
 // A sync flush's empty stored block, then an empty final block with the fixed codes.
 constexpr std::array<uint8_t, 6> kJoinableEnd = {0x00, 0x00, 0xFF, 0xFF, 0x03, 0x00};
 constexpr size_t kAdlerBytes = 4;
-constexpr size_t kHeldBack = kJoinableEnd.size() + kAdlerBytes;
+constexpr size_t kHeldBack = kJoinableEnd.size() + kAdlerBytes; // the stream's end, as a part has it
 constexpr size_t kLongestTextChunk = 1 << 20;
 
 uint32_t BigEndian(const uint8_t* bytes)
@@ -42,7 +51,6 @@ struct Fault {
 // One part as its chunks before the image data say, and where its image data starts.
 struct PartFile {
     std::string path;
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file{nullptr, std::fclose};
     uint32_t width = 0;
     uint32_t height = 0;
     long dataOffset = 0;          // of the first IDAT chunk's data
@@ -55,18 +63,32 @@ struct PartFile {
 // Reads a PNG's chunks one by one, checking each one's CRC.
 class ChunkReader {
 public:
-    ChunkReader(PartFile& part) : part_(part) {}
+    // Opens the file at the given offset; throws the file's fault when it cannot.
+    ChunkReader(const std::string& path, long offset = 0) : path_(path), file_(std::fopen(path.c_str(), "rb"), Close)
+    {
+        if (!file_ || std::fseek(file_.get(), offset, SEEK_SET) != 0)
+            throw Damaged(std::string("cannot be opened: ") + std::strerror(errno));
+    }
 
-    Fault Damaged(const std::string& what) const { return {Quoted(part_.path) + ": " + what}; }
+    Fault Damaged(const std::string& what) const { return {Quoted(path_) + ": " + what}; }
 
     // Reads exactly `size` bytes; throws the file's fault otherwise.
     void Read(uint8_t* bytes, size_t size)
     {
-        if (std::fread(bytes, 1, size, part_.file.get()) == size)
+        if (std::fread(bytes, 1, size, file_.get()) == size)
             return;
-        if (std::ferror(part_.file.get()))
+        if (std::ferror(file_.get()))
             throw Damaged(std::string("cannot be read: ") + std::strerror(errno));
         throw Damaged("is truncated");
+    }
+
+    bool AtEnd() { return std::fgetc(file_.get()) == EOF; }
+    long Offset() { return std::ftell(file_.get()); }
+    // Passes over the rest of a chunk, its data and CRC unread; a file cut short shows at the next read.
+    void Skip(uint32_t size)
+    {
+        if (std::fseek(file_.get(), long(size), SEEK_CUR) != 0)
+            throw Damaged(std::string("cannot be read: ") + std::strerror(errno));
     }
 
     // Starts the CRC of a chunk whose length and type were read before.
@@ -101,7 +123,10 @@ public:
     }
 
 private:
-    PartFile& part_;
+    static void Close(std::FILE* file) { std::fclose(file); }
+
+    std::string path_;
+    std::unique_ptr<std::FILE, void (*)(std::FILE*)> file_;
     uLong crc_ = 0;
 };
 
@@ -131,10 +156,7 @@ std::pair<std::string, std::string> TextOf(const std::string& type, const std::v
 // Opens the part and reads its chunks up to its image data.
 void ReadPartStart(PartFile& part)
 {
-    part.file.reset(std::fopen(part.path.c_str(), "rb"));
-    if (!part.file)
-        throw Fault{Quoted(part.path) + ": cannot be opened: " + std::strerror(errno)};
-    ChunkReader reader(part);
+    ChunkReader reader(part.path);
     uint8_t signature[8];
     try {
         reader.Read(signature, sizeof signature);
@@ -150,7 +172,7 @@ void ReadPartStart(PartFile& part)
         const std::string type = reader.NextChunk(length);
         if (type == "IDAT") {
             part.firstDataLength = length;
-            part.dataOffset = std::ftell(part.file.get());
+            part.dataOffset = reader.Offset();
             break;
         }
         if (type == "IEND")
@@ -188,7 +210,6 @@ void ReadPartStart(PartFile& part)
         partChunk->rows != PartRows(partChunk->height, partChunk->index, partChunk->count))
         throw reader.Damaged("is damaged: its rows do not match its part chunk");
     part.part = *partChunk;
-    part.file.reset();
 }
 
 std::string RowsText(RowRange rows)
@@ -297,46 +318,22 @@ private:
     std::optional<Fault> fault_;
 };
 
-// Copies a part's deflate blocks into the sink as IDAT chunks, the last ten bytes of its stream held
-// back until its end shows them to be the joinable end and its Adler-32; the last part's final empty
-// block is kept. Returns the part's Adler-32; throws the part's fault, or an empty one when the sink
-// fails.
-uLong SplicePart(PartFile& part, bool lastPart, const ByteSink& sink)
+// Reads a part's image data, its chunks checked against their CRCs, handing it on a block at a time,
+// up to its end; `afterChunk` runs after each IDAT chunk's CRC is checked.
+template <typename Take, typename AfterChunk>
+void ReadImageData(const PartFile& part, ChunkReader& reader, Take take, AfterChunk afterChunk)
 {
-    part.file.reset(std::fopen(part.path.c_str(), "rb"));
-    if (!part.file || std::fseek(part.file.get(), part.dataOffset, SEEK_SET) != 0)
-        throw Fault{Quoted(part.path) + ": cannot be opened again: " + std::strerror(errno)};
-    ChunkReader reader(part);
-    StreamCheck check(reader, part);
-    const auto write = [&](const uint8_t* bytes, size_t size) {
-        if (size > 0 && !WritePngChunk(sink, "IDAT", {std::span(bytes, size)}))
-            throw Fault{""};
-    };
-    std::vector<uint8_t> data(kReadBytes + kHeldBack);
-    size_t held = 0;    // bytes at the start of `data` not yet written
-    size_t skipped = 0; // of the part's zlib header
+    std::vector<uint8_t> data(kReadBytes);
     reader.StartChunk("IDAT");
     for (uint32_t length = part.firstDataLength;;) {
         for (size_t left = length; left > 0;) {
             const size_t size = std::min(left, kReadBytes);
-            reader.ReadData(data.data() + held, size);
-            check.Take(data.data() + held, size);
+            reader.ReadData(data.data(), size);
+            take(data.data(), size);
             left -= size;
-            held += size;
-            if (skipped < kZlibHeader.size()) {
-                const size_t header = std::min(kZlibHeader.size() - skipped, held);
-                std::memmove(data.data(), data.data() + header, held - header);
-                held -= header;
-                skipped += header;
-            }
-            if (held > kHeldBack) {
-                write(data.data(), held - kHeldBack);
-                std::memmove(data.data(), data.data() + held - kHeldBack, kHeldBack);
-                held = kHeldBack;
-            }
         }
         reader.CheckCrc("IDAT");
-        check.Check();
+        afterChunk();
         const std::string type = reader.NextChunk(length);
         if (type == "IEND") {
             std::vector<uint8_t> end(length);
@@ -347,29 +344,105 @@ uLong SplicePart(PartFile& part, bool lastPart, const ByteSink& sink)
         if (type != "IDAT")
             throw reader.Damaged("is not a part of a picture: a " + type + " chunk follows its image data");
     }
-    if (std::fgetc(part.file.get()) != EOF)
+    if (!reader.AtEnd())
         throw reader.Damaged("is damaged: bytes follow its end");
-    check.Check();
+}
+
+// Checks a part's image data all through: its CRCs, its deflate data, its rows, its end and its
+// Adler-32, which it returns.
+uLong CheckPart(const PartFile& part)
+{
+    ChunkReader reader(part.path, part.dataOffset);
+    StreamCheck check(reader, part);
+    std::array<uint8_t, kHeldBack> last{}; // the stream's last bytes
+    size_t seen = 0;
+    ReadImageData(
+        part, reader,
+        [&](const uint8_t* bytes, size_t size) {
+            check.Take(bytes, size);
+            for (size_t i = size > kHeldBack ? size - kHeldBack : 0; i < size; ++i)
+                last[seen++ % kHeldBack] = bytes[i];
+        },
+        [&] { check.Check(); });
     const uLong adler = check.Finish();
-    if (held != kHeldBack || !std::equal(kJoinableEnd.begin(), kJoinableEnd.end(), data.begin()))
+    std::array<uint8_t, kHeldBack> end{};
+    for (size_t i = 0; i < kHeldBack; ++i)
+        end[i] = last[(seen + i) % kHeldBack];
+    if (!std::equal(kJoinableEnd.begin(), kJoinableEnd.end(), end.begin()))
         throw reader.Damaged("is not a part of a picture: its image data does not end as a part's");
-    write(data.data(), lastPart ? kJoinableEnd.size() : kJoinableEnd.size() - 2);
-    part.file.reset();
     return adler;
 }
+
+// Copies a part's deflate blocks into the sink as IDAT chunks: without its zlib header and its
+// Adler-32, and for any part but the last without its final empty block either. Throws the part's
+// fault, or an empty one when the sink fails.
+void CopyPart(const PartFile& part, bool lastPart, const ByteSink& sink)
+{
+    const size_t dropped = kAdlerBytes + (lastPart ? 0 : kJoinableEnd.size() - 4);
+    ChunkReader reader(part.path, part.dataOffset);
+    std::vector<uint8_t> data; // bytes not yet written, the last `dropped` always held back
+    size_t skipped = 0;        // of the part's zlib header
+    ReadImageData(
+        part, reader,
+        [&](const uint8_t* bytes, size_t size) {
+            const size_t header = std::min(kZlibHeader.size() - skipped, size);
+            skipped += header;
+            data.insert(data.end(), bytes + header, bytes + size);
+            if (data.size() <= dropped)
+                return;
+            if (!WritePngChunk(sink, "IDAT", {std::span(data.data(), data.size() - dropped)}))
+                throw Fault{""};
+            data.erase(data.begin(), data.end() - long(dropped));
+        },
+        [] {});
+}
+
+// Checks the parts on threads of their own while the caller's thread copies them: each thread takes
+// the next part not taken, and writes only its own part's outcome; the caller reads the outcomes once
+// the threads have ended.
+class PartChecks {
+public:
+    explicit PartChecks(const std::vector<PartFile>& parts) : parts_(parts), adlers_(parts.size()), faults_(parts.size())
+    {
+        const size_t threads = std::min<size_t>(UsableProcessors(), parts.size());
+        for (size_t i = 0; i < threads; ++i)
+            threads_.emplace_back([this] {
+                for (size_t part; (part = next_++) < parts_.size();) {
+                    try {
+                        adlers_[part] = CheckPart(parts_[part]);
+                    } catch (const Fault& fault) {
+                        faults_[part] = fault;
+                    }
+                }
+            });
+    }
+
+    // Waits for every check; throws the fault of the first part, in the picture's order, that has one.
+    void Wait()
+    {
+        threads_.clear();
+        for (const std::optional<Fault>& fault : faults_)
+            if (fault)
+                throw *fault;
+    }
+
+    uLong Adler(size_t part) const { return adlers_[part]; }
+
+private:
+    const std::vector<PartFile>& parts_;
+    std::vector<uLong> adlers_;
+    std::vector<std::optional<Fault>> faults_;
+    std::atomic<size_t> next_{0};
+    std::vector<std::jthread> threads_;
+};
 
 } // namespace
 
 std::optional<std::vector<PngText>> ReadWholePngTexts(const std::string& path)
 {
-    PartFile file;
-    file.path = path;
-    file.file.reset(std::fopen(path.c_str(), "rb"));
-    if (!file.file)
-        return std::nullopt;
-    ChunkReader reader(file);
     std::vector<PngText> texts;
     try {
+        ChunkReader reader(path);
         uint8_t signature[8];
         reader.Read(signature, sizeof signature);
         if (!std::ranges::equal(signature, kPngSignature))
@@ -381,23 +454,23 @@ std::optional<std::vector<PngText>> ReadWholePngTexts(const std::string& path)
             const bool text = !imageData && (type == "tEXt" || type == "iTXt");
             if ((text && length > kLongestTextChunk) || (type == "IEND" && length != 0))
                 return std::nullopt;
-            if (text || type == "IEND") {
-                std::vector<uint8_t> data(length);
-                reader.ReadData(data.data(), data.size());
-                reader.CheckCrc(type);
-                if (type == "IEND")
-                    break;
-                const auto [keyword, value] = TextOf(type, data);
-                texts.push_back({keyword, value, type == "iTXt"});
-            } else if (std::fseek(file.file.get(), long(length) + 4, SEEK_CUR) != 0) {
-                return std::nullopt;
+            if (!text && type != "IEND") {
+                reader.Skip(length + 4);
+                continue;
             }
+            std::vector<uint8_t> data(length);
+            reader.ReadData(data.data(), data.size());
+            reader.CheckCrc(type);
+            if (type == "IEND")
+                break;
+            const auto [keyword, value] = TextOf(type, data);
+            texts.push_back({keyword, value, type == "iTXt"});
         }
+        if (!reader.AtEnd()) // nothing after the end
+            return std::nullopt;
     } catch (const Fault&) {
         return std::nullopt;
     }
-    if (std::fgetc(file.file.get()) != EOF) // nothing after the end
-        return std::nullopt;
     return texts;
 }
 
@@ -412,16 +485,22 @@ std::optional<std::string> JoinParts(const std::vector<std::string>& paths, cons
         std::ranges::stable_sort(parts, {}, [](const PartFile& part) { return part.part.rows.first; });
         CheckCover(parts);
 
-        const PartFile& first = parts.front();
-        const std::vector<PngText> texts = TextsOf({first.software, first.picture, std::nullopt});
-        if (!WritePngStart(sink, first.width, first.part.height, texts) ||
-            !WritePngChunk(sink, "IDAT", {kZlibHeader}))
-            throw Fault{""};
-        uLong adler = adler32(0, nullptr, 0);
-        for (size_t i = 0; i < parts.size(); ++i) {
-            const uLong partAdler = SplicePart(parts[i], i + 1 == parts.size(), sink);
-            adler = adler32_combine64(adler, partAdler, z_off64_t(parts[i].width * 3 + 1) * parts[i].height);
+        PartChecks checks(parts);
+        try {
+            const PartFile& first = parts.front();
+            if (!WritePngStart(sink, first.width, first.part.height, TextsOf({first.software, first.picture, {}})) ||
+                !WritePngChunk(sink, "IDAT", {kZlibHeader}))
+                throw Fault{""};
+            for (size_t i = 0; i < parts.size(); ++i)
+                CopyPart(parts[i], i + 1 == parts.size(), sink);
+        } catch (const Fault&) {
+            checks.Wait(); // a fault that the checks found comes first
+            throw;
         }
+        checks.Wait();
+        uLong adler = adler32(0, nullptr, 0);
+        for (size_t i = 0; i < parts.size(); ++i)
+            adler = adler32_combine64(adler, checks.Adler(i), z_off64_t(parts[i].width * 3 + 1) * parts[i].height);
         const std::array<uint8_t, 4> adlerBytes = {uint8_t(adler >> 24), uint8_t(adler >> 16), uint8_t(adler >> 8),
                                                    uint8_t(adler)};
         if (!WritePngChunk(sink, "IDAT", {adlerBytes}) || !WritePngChunk(sink, "IEND", {}))

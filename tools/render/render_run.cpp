@@ -16,14 +16,17 @@
 namespace {
 
 
-// A picture of one colour is most often a window deeper than its adder lets the points be stepped.
+// A Mandelbrot picture of one colour is most often a window deeper than its adder lets the points be
+// stepped; a Julia set's or dragon's, a constant whose points all escape, or a depth too small.
 void NoteOneColor(const RenderRequest& request, uint32_t color)
 {
     const std::string adder = AdderFieldName(request.view);
-    std::fprintf(stderr,
-                 "kvirlamo-render: every pixel has the one colour #%06X; a deep window needs more steps than the "
-                 "adder allows (about 16777215 / adder): try a smaller %s\n",
-                 unsigned(color), adder.c_str());
+    const std::string hint =
+        request.view == View::Mandelbrot
+            ? "a deep window needs more steps than the adder allows (about 16777215 / adder): try a smaller " + adder
+        : request.view == View::Julia ? "try another constant, or more steps: a larger N or a smaller " + adder
+                                      : "try another constant, or more steps: a smaller " + adder;
+    std::fprintf(stderr, "kvirlamo-render: every pixel has the one colour #%06X; %s\n", unsigned(color), hint.c_str());
 }
 
 } // namespace

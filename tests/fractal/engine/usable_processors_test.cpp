@@ -4,8 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <sched.h>
+#include <stdlib.h>
 
+#include <filesystem>
+#include <fstream>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace {
@@ -22,6 +26,44 @@ TEST(UsableProcessors, ReadsACgroupQuotaRoundedUpToWholeProcessors)
     };
     for (const auto& [cpuMax, processors] : cases)
         EXPECT_EQ(ProcessorsOfQuota(cpuMax), processors) << "'" << cpuMax << "'";
+}
+
+// A cgroup hierarchy in a folder of its own: each level's cpu.max, none where the text is null.
+class CgroupTree : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/cgroup-test-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        root = pattern;
+    }
+    void TearDown() override { std::filesystem::remove_all(root); }
+
+    void Set(const std::string& path, const char* cpuMax)
+    {
+        std::filesystem::create_directories(root + path);
+        if (cpuMax)
+            std::ofstream(root + path + "/cpu.max") << cpuMax << "\n";
+    }
+
+    std::string root;
+};
+
+TEST_F(CgroupTree, TheLowestQuotaOfTheProcesssCgroupAndThoseAboveItCounts)
+{
+    Set("/", nullptr);
+    Set("/machine", "max 100000");
+    Set("/machine/job", "300000 100000");
+    Set("/machine/job/step", "max 100000");
+    Set("/machine/job/step/task", nullptr);
+    EXPECT_EQ(CgroupQuotaProcessors(root, "/machine/job/step/task"), 3u);
+    EXPECT_EQ(CgroupQuotaProcessors(root, "/machine"), std::nullopt);
+    Set("/machine", "150000 100000");
+    EXPECT_EQ(CgroupQuotaProcessors(root, "/machine/job/step/task"), 2u) << "a lower quota above";
+    Set("/", "50000 100000");
+    EXPECT_EQ(CgroupQuotaProcessors(root, "/machine/job/step/task"), 1u) << "the hierarchy's root";
+    EXPECT_EQ(CgroupQuotaProcessors(root, "/"), 1u);
+    EXPECT_EQ(CgroupQuotaProcessors("", "/machine"), std::nullopt) << "no cgroup v2 hierarchy";
 }
 
 TEST(UsableProcessors, FollowTheAffinityMask)

@@ -133,6 +133,7 @@ TEST_F(Film, RefusesWhatMakesNoFilmWithOneLineAndNoFile)
         {{"julia", "--frames", "3", "--keep-existing", "-o", "-"}, "-o - writes none"},
         {{"mandelbrot", "--frames", "3", "--to", "X1=-2", "-o", pattern}, "cannot zoom from X0=-0.745464"},
         {{"julia", "--frames", "3", "-o", Path("missing/f-%d.png")}, "cannot write '"},
+        {{"julia", "--frames", "3", "--size", "8193x8192", "-o", pattern}, "a film's frames have at most 67108864"},
     };
     for (const auto& [arguments, fault] : wrongCalls) {
         const RenderRun run = RunRenderer(arguments);

@@ -64,6 +64,11 @@ struct Case {
     DrawParameters params;
 };
 
+void PrintTo(const Case& testCase, std::ostream* out)
+{
+    *out << testCase.name;
+}
+
 class BandDrawing : public ::testing::TestWithParam<Case> {};
 
 INSTANTIATE_TEST_SUITE_P(Views, BandDrawing,
