@@ -32,17 +32,21 @@ TEST(FramePipeline, WritesEachFrameInOrderAsItsFieldsAloneDrawIt)
 {
     const std::vector<uint32_t> frames = {0, 1, 2, 5, 6, 7, 8, 9};
     std::vector<uint32_t> written;
+    std::vector<std::vector<uint32_t>> pixelsWritten;
     std::vector<double> progress;
+    // The writer thread only copies what it is given: every drawing happens on this thread.
     const FilmDrawn drawn = DrawFrames(
         View::Julia, kSize, frames, MorphFrame,
         [&](uint32_t frame, const MemoryTarget& pixels) {
             written.push_back(frame);
-            EXPECT_EQ(pixels.Pixels(), DrawnAlone(frame)) << "frame " << frame;
+            pixelsWritten.push_back(pixels.Pixels());
             return true;
         },
         [&](double framesDrawn) { progress.push_back(framesDrawn); });
     EXPECT_TRUE(drawn.written);
-    EXPECT_EQ(written, frames);
+    ASSERT_EQ(written, frames);
+    for (size_t i = 0; i < frames.size(); ++i)
+        EXPECT_EQ(pixelsWritten[i], DrawnAlone(frames[i])) << "frame " << frames[i];
     EXPECT_GT(drawn.drawing.count(), 0.0);
     ASSERT_FALSE(progress.empty());
     EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
