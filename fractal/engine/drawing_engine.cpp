@@ -13,10 +13,10 @@
 //
 // Order of events. A block asked for ranks by the drawing's nesting level, so a nested drawing's
 // blocks go first; the few blocks after it are computed ahead at a low rank, and a following
-// drawing's first blocks at a lower one still, so that they take only workers left idle. While it waits, the
-// drawing thread pumps events every 10 ms. When the pump asks for a stop, or the drawing ends any
-// other way, the engine's destructor sets its cancel token (kernels look at it every few dozen
-// steps), removes its blocks from the queue and waits until no worker is inside them. A nested
+// drawing's first blocks at a lower one still, so that they take only workers left idle. While it
+// waits, the drawing thread pumps events every 10 ms. When the pump asks for a stop, or the drawing
+// ends any other way, the engine's destructor sets its cancel token (kernels look at it every few
+// dozen steps), removes its blocks from the queue and waits until no worker is inside them. A nested
 // drawing thus ends with no work left in the pool, and the interrupted drawing goes on waiting for
 // its block, which the workers take up again.
 #include "fractal/engine/drawing_engine.h"

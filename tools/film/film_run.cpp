@@ -62,7 +62,9 @@ bool RecordsTheSameFrame(const std::string& path, const std::vector<PngText>& te
     for (const PngText& text : texts) {
         if (text.keyword == kSoftwareKeyword)
             continue;
-        const auto same = [&](const PngText& other) { return other.keyword == text.keyword && other.text == text.text; };
+        const auto same = [&](const PngText& other) {
+            return other.keyword == text.keyword && other.text == text.text;
+        };
         if (std::ranges::none_of(*found, same))
             return false;
     }

@@ -52,8 +52,11 @@ TEST(FieldPath, TheFirstAndLastFramesHaveTheTextsGiven)
     EXPECT_EQ(path.FrameCount(), 5u);
     const auto start = std::get<JuliaFields>(path.Frame(0));
     const auto end = std::get<JuliaFields>(path.Frame(4));
-    EXPECT_EQ(std::vector({start.P, start.Q, start.N, start.Jaddered}), std::vector({first.P, first.Q, first.N, first.Jaddered}));
-    EXPECT_EQ(std::vector({end.P, end.Q, end.N, end.Jaddered}), std::vector({last.P, last.Q, last.N, last.Jaddered}));
+    const auto texts = [](const JuliaFields& fields) {
+        return std::vector({fields.P, fields.Q, fields.N, fields.Jaddered});
+    };
+    EXPECT_EQ(texts(start), texts(first));
+    EXPECT_EQ(texts(end), texts(last));
 }
 
 // The window's edges are pinned at both ends, so the last frame is the one asked for to the bit.
@@ -69,9 +72,12 @@ TEST(FieldPath, ZoomsAtAConstantSpeedAboutTheOnePointThatStaysInPlace)
     EXPECT_EQ(std::bit_cast<uint64_t>(b.xmin), std::bit_cast<uint64_t>(ReadReal(kStoredWindow.X0, 0)));
     EXPECT_EQ(std::bit_cast<uint64_t>(b.ymax), std::bit_cast<uint64_t>(ReadReal(kStoredWindow.Y1, 0)));
 
-    // The point that the whole zoom maps onto itself, on each axis.
     const double widthRatio = (b.xmax - b.xmin) / (a.xmax - a.xmin);
     const double heightRatio = (b.ymax - b.ymin) / (a.ymax - a.ymin);
+    // Each frame's size is the one before's times one step on each axis.
+    const double widthStep = std::pow(widthRatio, 1.0 / (kFrames - 1));
+    const double heightStep = std::pow(heightRatio, 1.0 / (kFrames - 1));
+    // The point that the whole zoom maps onto itself, on each axis.
     const double fixedX = (b.xmin - widthRatio * a.xmin) / (1 - widthRatio);
     const double fixedY = (b.ymin - heightRatio * a.ymin) / (1 - heightRatio);
     const double fixedAcross = (fixedX - a.xmin) / (a.xmax - a.xmin);
@@ -81,8 +87,8 @@ TEST(FieldPath, ZoomsAtAConstantSpeedAboutTheOnePointThatStaysInPlace)
         const DrawParameters& now = values[frame];
         const double width = now.xmax - now.xmin;
         const double height = now.ymax - now.ymin;
-        EXPECT_NEAR(width / (before.xmax - before.xmin), std::pow(widthRatio, 1.0 / (kFrames - 1)), 1e-7) << "frame " << frame;
-        EXPECT_NEAR(height / (before.ymax - before.ymin), std::pow(heightRatio, 1.0 / (kFrames - 1)), 1e-7) << "frame " << frame;
+        EXPECT_NEAR(width / (before.xmax - before.xmin), widthStep, 1e-7) << "frame " << frame;
+        EXPECT_NEAR(height / (before.ymax - before.ymin), heightStep, 1e-7) << "frame " << frame;
         // Measured in the frame's own size, so that a jump of a fraction of a pixel shows.
         EXPECT_NEAR((fixedX - now.xmin) / width, fixedAcross, 1e-6) << "frame " << frame;
         EXPECT_NEAR((now.ymax - fixedY) / height, fixedDown, 1e-6) << "frame " << frame;
