@@ -43,10 +43,9 @@ int InnermostLevel()
 
 } // namespace
 
-DrawingEngine::DrawingEngine(DrawingSetup setup, uint32_t blockColumns, Start start)
+DrawingEngine::DrawingEngine(DrawingSetup setup, uint32_t blockColumns, WorkerPool& pool, Start start)
     : setup_(std::move(setup)), blockColumns_(blockColumns),
-      level_(start == Start::Nested ? InnermostLevel() + 1 : std::max(InnermostLevel(), 0)),
-      pool_(WorkerPool::Shared())
+      level_(start == Start::Nested ? InnermostLevel() + 1 : std::max(InnermostLevel(), 0)), pool_(pool)
 {
     assert(blockColumns > 0);
     assert(gLiveLevels.empty() || gDrawingThread == std::this_thread::get_id());
@@ -59,7 +58,7 @@ DrawingEngine::~DrawingEngine()
     assert(level_ == InnermostLevel() && gDrawingThread == std::this_thread::get_id());
     cancel_.store(true, std::memory_order_relaxed);
     for (Slot& slot : slots_)
-        Drop(slot);
+        TakeBack(slot);
     gLiveLevels.erase(std::ranges::find(gLiveLevels, level_));
 }
 
@@ -67,7 +66,7 @@ void DrawingEngine::ComputeFirstBlocksMeanwhile()
 {
     assert(gDrawingThread == std::this_thread::get_id());
     for (uint32_t block = 0; block < kBlocksAhead && block < BlockCount(); ++block)
-        SlotOf(block, kFollowingRank);
+        Queue(block, kFollowingRank);
 }
 
 uint32_t DrawingEngine::BlockCount() const
@@ -84,9 +83,11 @@ const uint32_t* DrawingEngine::ComputeBlock(uint32_t block, const PumpEvents& pu
 {
     assert(level_ == InnermostLevel() && gDrawingThread == std::this_thread::get_id());
     assert(block < BlockCount());
-    Slot& slot = SlotOf(block, kAheadRank + 1 + level_);
+    // The block asked for outranks every block computed ahead, and those of the drawings this one is
+    // nested in.
+    Slot& slot = Queue(block, kAheadRank + 1 + level_);
     for (uint32_t ahead = block + 1; ahead <= block + kBlocksAhead && ahead < BlockCount(); ++ahead)
-        SlotOf(ahead, kAheadRank);
+        Queue(ahead, kAheadRank);
 
     auto nextPump = WorkerPool::Clock::now() + kTimeBetweenPumps;
     while (!pool_.WaitUntilComplete(slot.block, nextPump)) {
@@ -94,19 +95,18 @@ const uint32_t* DrawingEngine::ComputeBlock(uint32_t block, const PumpEvents& pu
             return nullptr;
         nextPump = WorkerPool::Clock::now() + kTimeBetweenPumps;
     }
-    Drop(slot);
+    TakeBack(slot);
     return slot.colors.data();
 }
 
-// The block's slot, its block started there if it is not in it already, at the given rank.
-DrawingEngine::Slot& DrawingEngine::SlotOf(uint32_t block, int rank)
+DrawingEngine::Slot& DrawingEngine::Queue(uint32_t block, int rank)
 {
     Slot& slot = slots_[block % slots_.size()];
     if (slot.queued && slot.index == block) {
         pool_.SetRank(slot.block, rank);
         return slot;
     }
-    Drop(slot);
+    TakeBack(slot);
     const uint32_t columns = ColumnCount(block);
     slot.index = block;
     slot.colors.resize(size_t(columns) * setup_.height);
@@ -117,7 +117,7 @@ DrawingEngine::Slot& DrawingEngine::SlotOf(uint32_t block, int rank)
     return slot;
 }
 
-void DrawingEngine::Drop(Slot& slot)
+void DrawingEngine::TakeBack(Slot& slot)
 {
     if (!slot.queued)
         return;

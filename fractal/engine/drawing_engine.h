@@ -2,8 +2,8 @@
 #pragma once
 
 #include "fractal/engine/drawing_setup.h"
-#include "fractal/kernels/pixel_job.h"
 #include "fractal/engine/worker_pool.h"
+#include "fractal/kernels/pixel_job.h"
 
 #include <array>
 #include <cstdint>
@@ -23,8 +23,10 @@ public:
         Following, // drawn after the live drawing ends (a film's next frame): its blocks come last
     };
 
-    // The drawing's columns in blocks of `blockColumns` (the last one may be narrower).
-    DrawingEngine(DrawingSetup setup, uint32_t blockColumns, Start start = Start::Nested);
+    // The drawing's columns in blocks of `blockColumns` (the last one may be narrower), computed by
+    // the given pool's workers.
+    DrawingEngine(DrawingSetup setup, uint32_t blockColumns, WorkerPool& pool = WorkerPool::Shared(),
+                  Start start = Start::Nested);
     // Cancels the drawing's work and waits until no worker is left in it.
     ~DrawingEngine();
     DrawingEngine(const DrawingEngine&) = delete;
@@ -56,8 +58,12 @@ private:
         bool queued = false;
     };
 
-    Slot& SlotOf(uint32_t block, int rank);
-    void Drop(Slot& slot);
+    // Puts the block in its slot and in the pool's queue at the given rank, unless it is queued there
+    // already, in which case only its rank changes.
+    Slot& Queue(uint32_t block, int rank);
+    // Takes the slot's block out of the pool, whether complete or not: its colours are then the
+    // drawing thread's.
+    void TakeBack(Slot& slot);
 
     const DrawingSetup setup_;
     const uint32_t blockColumns_;

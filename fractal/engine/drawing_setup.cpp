@@ -1,13 +1,17 @@
-// What a drawing fixes at its start: its parameters, size, depth and column and row coordinates.
+// What a drawing fixes at its start (parameters, size, depth, coordinates) and the jobs it gives the kernels.
 #include "fractal/engine/drawing_setup.h"
 
 #include "fractal/rules/counter_depth.h"
 #include "fractal/rules/pixel_rules.h"
 
+#include <cassert>
+
 namespace {
 
 uint64_t DepthOf(View view, const DrawParameters& params)
 {
+    // The Mandelbrot view's presets set n to the colour count, which its depth takes for granted.
+    assert(view != View::Mandelbrot || params.n == kColorCount);
     return view == View::Mandelbrot ? MandelbrotDepth(params.adder) : JuliaDepth(params.n, params.adder);
 }
 
@@ -41,18 +45,33 @@ DrawingSetup PrepareDrawing(View view, const DrawParameters& params, uint32_t wi
     return setup;
 }
 
+PixelJob PixelJobOf(const DrawingSetup& setup, uint32_t firstColumn, uint32_t* colors)
+{
+    PixelJob job;
+    job.view = setup.view;
+    job.columnX = setup.columnX.data();
+    job.rowY = setup.rowY.data();
+    job.p = setup.params.p;
+    job.q = setup.params.q;
+    job.adder = setup.params.adder;
+    job.depth = setup.depth;
+    job.firstColumn = firstColumn;
+    job.height = setup.height;
+    job.colors = colors;
+    return job;
+}
+
 uint32_t ReferenceColor(const DrawingSetup& setup, uint32_t column, uint32_t row)
 {
     const DrawParameters& params = setup.params;
     const double x = setup.columnX[column];
     const double y = setup.rowY[row];
-    switch (setup.view) {
-    case View::Mandelbrot:
-        return MandelbrotColor(x, y, params.n, params.adder, setup.depth);
-    case View::Julia:
-        return JuliaColor(x, y, params.p, params.q, params.n, params.adder, setup.depth);
-    case View::Dragon:
-        return DragonColor(x, y, params.p, params.q, params.n, params.adder, setup.depth);
-    }
-    return 0;
+    return WithView(setup.view, [&](auto view) {
+        if constexpr (view == View::Mandelbrot)
+            return MandelbrotColor(x, y, params.n, params.adder, setup.depth);
+        else if constexpr (view == View::Julia)
+            return JuliaColor(x, y, params.p, params.q, params.n, params.adder, setup.depth);
+        else
+            return DragonColor(x, y, params.p, params.q, params.n, params.adder, setup.depth);
+    });
 }

@@ -4,6 +4,7 @@
 
 #include "fractal/fields/draw_params.h"
 #include "fractal/fields/views.h"
+#include "fractal/kernels/pixel_job.h"
 
 #include <cstdint>
 #include <vector>
@@ -19,6 +20,10 @@ struct DrawingSetup {
 };
 
 DrawingSetup PrepareDrawing(View view, const DrawParameters& params, uint32_t width, uint32_t height);
+
+// A fast kernel's job: the pixels of the drawing's columns from firstColumn on, their colours going
+// to `colors`.
+PixelJob PixelJobOf(const DrawingSetup& setup, uint32_t firstColumn, uint32_t* colors);
 
 // One pixel's colour value by the view's scalar reference rule.
 uint32_t ReferenceColor(const DrawingSetup& setup, uint32_t column, uint32_t row);

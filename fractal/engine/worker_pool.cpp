@@ -4,7 +4,8 @@
 // A worker enters the queue's block of highest rank (the first added among equals) and runs the
 // kernel there, counting itself inside the block meanwhile. The kernel claims the block's pixels a
 // run at a time, with the mutex held, and computes them without; it gets no more once a block of
-// higher rank has pixels to hand out, and the worker then goes there.
+// higher rank has pixels to hand out, and once the pixels already in its lanes have ended the worker
+// goes there.
 // A block's colours are written by the workers inside it, each into its own runs, and read by its
 // owner only once it is complete or removed: both are seen with the mutex held, after the workers'
 // writes.
@@ -14,7 +15,9 @@
 #include "fractal/kernels/kernel_choice.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cassert>
+#include <utility>
 
 // The runs of one block, for the kernel of a worker inside it.
 class WorkerPool::BlockRuns final : public PixelRuns {
@@ -36,13 +39,17 @@ constexpr uint32_t kLongestRun = 1024;
 
 // 0: one worker per usable processor. Set before the shared pool starts, on the thread that starts it.
 unsigned gChosenWorkerCount = 0;
-bool gPoolStarted = false;
+std::atomic<bool> gPoolStarted{false};
 
 } // namespace
 
 WorkerPool& WorkerPool::Shared()
 {
-    static WorkerPool pool(gChosenWorkerCount != 0 ? gChosenWorkerCount : UsableProcessors());
+    gPoolStarted = true;
+    static WorkerPool pool(gChosenWorkerCount != 0 ? gChosenWorkerCount : UsableProcessors(),
+                           [](const PixelJob& job, PixelRuns& runs, const CancelToken& cancel) {
+                               ::ComputeRuns(ActiveKernel(), job, runs, cancel);
+                           });
     return pool;
 }
 
@@ -52,9 +59,10 @@ void WorkerPool::ChooseWorkerCount(unsigned count)
     gChosenWorkerCount = count;
 }
 
-WorkerPool::WorkerPool(unsigned workerCount) : workerCount_(workerCount)
+WorkerPool::WorkerPool(unsigned workerCount, ComputeRuns compute)
+    : workerCount_(workerCount), compute_(std::move(compute))
 {
-    gPoolStarted = true;
+    assert(workerCount > 0);
     for (unsigned i = 0; i < workerCount_; ++i)
         workers_.emplace_back([this] { Work(); });
 }
@@ -135,7 +143,7 @@ void WorkerPool::Work()
         ++block->workersInside;
         lock.unlock();
         BlockRuns runs(*this, *block);
-        ComputeRuns(ActiveKernel(), block->job, runs, *block->cancel);
+        compute_(block->job, runs, *block->cancel);
         lock.lock();
         if (--block->workersInside == 0) {
             lock.unlock();

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -28,12 +29,18 @@ struct PoolBlock {
 class WorkerPool {
 public:
     using Clock = std::chrono::steady_clock;
+    // What a worker runs inside a block: computes the runs that `runs` hands out.
+    using ComputeRuns = std::function<void(const PixelJob& job, PixelRuns& runs, const CancelToken& cancel)>;
 
+    // The pool of every drawing: a worker per processor, each running the active kernel.
     static WorkerPool& Shared();
     // Sets how many workers the shared pool starts, instead of one per usable processor; only before
     // its first use.
     static void ChooseWorkerCount(unsigned count);
+    WorkerPool(unsigned workerCount, ComputeRuns compute);
     ~WorkerPool();
+    WorkerPool(const WorkerPool&) = delete;
+    WorkerPool& operator=(const WorkerPool&) = delete;
 
     unsigned WorkerCount() const { return workerCount_; }
 
@@ -49,7 +56,6 @@ public:
 private:
     class BlockRuns;
 
-    explicit WorkerPool(unsigned workerCount);
     void Work();
     PoolBlock* BlockWithWork() const;
     bool ClaimRun(PoolBlock& block, uint32_t& begin, uint32_t& end);
@@ -60,5 +66,6 @@ private:
     std::vector<PoolBlock*> queue_;
     bool stopping_ = false;
     const unsigned workerCount_;
+    const ComputeRuns compute_;
     std::vector<std::thread> workers_;
 };

@@ -4,8 +4,25 @@
 #include "fractal/fields/draw_params.h"
 
 #include <cstdint>
+#include <type_traits>
 
 enum class View : int { Mandelbrot = 0, Julia = 1, Dragon = 2 };
+
+// Calls f with the view as a compile-time constant (a std::integral_constant), so that code written
+// once for every view is compiled for each: the one place where such code turns on the view.
+template <class F>
+decltype(auto) WithView(View view, F&& f)
+{
+    switch (view) {
+    case View::Mandelbrot:
+        break;
+    case View::Julia:
+        return f(std::integral_constant<View, View::Julia>{});
+    case View::Dragon:
+        return f(std::integral_constant<View, View::Dragon>{});
+    }
+    return f(std::integral_constant<View, View::Mandelbrot>{});
+}
 
 // The colour count of every view: colour values lie from 0 to this number.
 inline constexpr uint32_t kColorCount = 0xFFFFFF;

@@ -13,31 +13,19 @@ public:
 
     uint32_t Width() const override { return width_; }
     uint32_t Height() const override { return height_; }
+    // Fails only for a bitmap without pixels.
     bool Map() override;
+    // Writes are refused while the bitmap is not mapped, as a window's bitmap refuses them.
     void SetPixel(uint32_t x, uint32_t y, uint32_t argb) override;
     void SetColumns(uint32_t x, uint32_t count, const uint32_t* colors) override;
     void Unmap() override;
 
     uint32_t Pixel(uint32_t x, uint32_t y) const { return pixels_[size_t(y) * width_ + x]; }
     const std::vector<uint32_t>& Pixels() const { return pixels_; }
-    bool IsMapped() const { return mapped_; }
-    // Writes are refused while the bitmap is not mapped, and counted.
-    int WritesWhileUnmapped() const { return writesWhileUnmapped_; }
-
-    // Lets the given mapping (1 = the first) and every later one fail; 0 lets every mapping succeed.
-    void FailMappingsFrom(int mapping) { failFrom_ = mapping; }
-    int MapCount() const { return mapCount_; }
-    int UnmapCount() const { return unmapCount_; }
 
 private:
-    bool Writable();
-
     uint32_t width_;
     uint32_t height_;
     std::vector<uint32_t> pixels_;
     bool mapped_ = false;
-    int failFrom_ = 0;
-    int mapCount_ = 0;
-    int unmapCount_ = 0;
-    int writesWhileUnmapped_ = 0;
 };

@@ -47,5 +47,5 @@ struct Avx2Lanes {
 
 RunOutcome Avx2KernelRun(const PixelJob& job, PixelRuns& runs, const CancelToken& cancel)
 {
-    return RunLaneKernel<Avx2Lanes, 4>(job, runs, cancel);
+    return RunLaneKernel<Avx2Lanes>(job, runs, cancel);
 }

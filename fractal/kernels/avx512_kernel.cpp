@@ -40,5 +40,5 @@ struct Avx512Lanes {
 
 RunOutcome Avx512KernelRun(const PixelJob& job, PixelRuns& runs, const CancelToken& cancel)
 {
-    return RunLaneKernel<Avx512Lanes, 4>(job, runs, cancel);
+    return RunLaneKernel<Avx512Lanes>(job, runs, cancel);
 }

@@ -43,5 +43,5 @@ struct NeonLanes {
 
 RunOutcome NeonKernelRun(const PixelJob& job, PixelRuns& runs, const CancelToken& cancel)
 {
-    return RunLaneKernel<NeonLanes, 4>(job, runs, cancel);
+    return RunLaneKernel<NeonLanes>(job, runs, cancel);
 }

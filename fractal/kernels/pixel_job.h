@@ -7,8 +7,6 @@
 #include <atomic>
 #include <cstdint>
 
-struct DrawingSetup;
-
 // Pixel index i is column firstColumn + i / height, row i % height.
 struct PixelJob {
     View view = View::Mandelbrot;
@@ -41,6 +39,3 @@ struct RunOutcome {
     bool completed = true;     // false: cancelled, the run's colours are partly written
     uint64_t cycledPixels = 0; // pixels whose iteration was found to repeat and jumped to its end
 };
-
-// The pixels of the drawing's columns from firstColumn on, their colours going to `colors`.
-PixelJob PixelJobOf(const DrawingSetup& setup, uint32_t firstColumn, uint32_t* colors);

@@ -6,21 +6,32 @@
 
 #include "fractal/fields/views.h"
 
-// The state a pixel at (x, y) starts from: the Mandelbrot set steps z from 0 with c at the pixel; the
-// Julia views step z from the pixel with c = p + q i.
+// The constant c of the pixel at (x, y): the point itself in the Mandelbrot set, p + q i in the Julia
+// views.
+template <View view, class Real>
+[[gnu::always_inline]] inline void RuleConstant(Real x, Real y, Real p, Real q, Real& cx, Real& cy)
+{
+    if constexpr (view == View::Mandelbrot) {
+        cx = x;
+        cy = y;
+    } else {
+        cx = p;
+        cy = q;
+    }
+}
+
+// The state a pixel at (x, y) starts from: the Mandelbrot set steps z from 0, the Julia views step z
+// from the pixel; c as above.
 template <View view, class Real>
 [[gnu::always_inline]] inline void RuleStart(Real x, Real y, Real p, Real q, Real& zr, Real& zi, Real& cx, Real& cy)
 {
     if constexpr (view == View::Mandelbrot) {
         zr = zi = Real{};
-        cx = x;
-        cy = y;
     } else {
         zr = x;
         zi = y;
-        cx = p;
-        cy = q;
     }
+    RuleConstant<view>(x, y, p, q, cx, cy);
 }
 
 template <View view, class Real>

@@ -39,5 +39,5 @@ struct ScalarLanes {
 
 RunOutcome ScalarKernelRun(const PixelJob& job, PixelRuns& runs, const CancelToken& cancel)
 {
-    return RunLaneKernel<ScalarLanes, 4>(job, runs, cancel);
+    return RunLaneKernel<ScalarLanes>(job, runs, cancel);
 }

@@ -52,5 +52,5 @@ struct Sse2Lanes {
 
 RunOutcome Sse2KernelRun(const PixelJob& job, PixelRuns& runs, const CancelToken& cancel)
 {
-    return RunLaneKernel<Sse2Lanes, 4>(job, runs, cancel);
+    return RunLaneKernel<Sse2Lanes>(job, runs, cancel);
 }

@@ -3,6 +3,8 @@
 
 #include "fractal/fields/views.h"
 
+#include <cassert>
+
 namespace {
 
 using u128 = unsigned __int128;
@@ -26,6 +28,9 @@ std::optional<uint64_t> FirstMultipleInRange(uint64_t a, uint64_t m, uint64_t lo
         return x;
     // No multiple of a lies in [lo, hi]. Count instead the wraps y past m: a * x = m * y + r with r in
     // [lo, hi] has a solution exactly where (m * y) mod a lies in [(-hi) mod a, (-lo) mod a].
+    // Neither hi % a nor lo % a is 0 here (a multiple of a in [lo, hi] was returned above, and lo > 0),
+    // so a - hi % a and a - lo % a are those two remainders, both below a as the call needs.
+    assert(hi % a != 0 && lo % a != 0);
     const auto wraps = FirstMultipleInRange(m % a, a, a - hi % a, a - lo % a);
     if (!wraps)
         return std::nullopt;

@@ -10,6 +10,7 @@
 inline constexpr uint64_t kDepthCap = 16777216;
 
 // The Mandelbrot counter: adds the adder and wraps at the colour count, ends at colour count - adder.
+// It takes no n: the view's presets always set n to the colour count, and the depth holds only so.
 uint64_t MandelbrotDepth(uint32_t adder);
 // The Mandelbrot counter after the given number of steps.
 uint32_t MandelbrotCounterAfter(uint64_t steps, uint32_t adder);

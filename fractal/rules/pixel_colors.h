@@ -46,3 +46,16 @@ static inline uint32_t DragonColorAfter(uint64_t steps, uint64_t depth, double l
 {
     return steps < depth ? kDragonEscapedColor : BoundedColor(lastZr2PlusZi2);
 }
+
+// The view's colour value of a point stepped `steps` times; the Mandelbrot colour needs only the steps
+// and the adder, the Julia ones only whether the depth was reached and the last zr2 + zi2.
+template <View view>
+static inline uint32_t ColorAfter(uint64_t steps, uint64_t depth, uint32_t adder, double lastZr2PlusZi2)
+{
+    if constexpr (view == View::Mandelbrot)
+        return MandelbrotColorAfter(steps, adder);
+    else if constexpr (view == View::Julia)
+        return JuliaColorAfter(steps, depth, lastZr2PlusZi2);
+    else
+        return DragonColorAfter(steps, depth, lastZr2PlusZi2);
+}

@@ -43,6 +43,7 @@ mode_t FileType(const QString& path)
 }
 
 const QStringList kSmallJulia{"julia", "--size", "61x47"};
+const QByteArray kEarlier("earlier");
 
 class Renderer : public ::testing::Test {
 protected:
@@ -57,6 +58,22 @@ protected:
         const QImage image(path);
         QFile::remove(path);
         return image;
+    }
+    // A file written before the renderer runs, which a failed run must leave as it is.
+    static bool WriteEarlierFile(const QString& path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::WriteOnly) && file.write(kEarlier) == kEarlier.size();
+    }
+    static testing::AssertionResult HoldsTheEarlierFile(const QString& path)
+    {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            return testing::AssertionFailure() << "no file " << path.toStdString();
+        const QByteArray contents = file.readAll();
+        if (contents != kEarlier)
+            return testing::AssertionFailure() << "the file holds " << contents.size() << " other bytes";
+        return testing::AssertionSuccess();
     }
     // Makes a character device like the system's, where the tests run as root and may.
     bool MakeCharacterDevice(const QString& path, unsigned major, unsigned minor)
@@ -216,9 +233,7 @@ TEST_F(Renderer, FollowsASymbolicLinkToItsTarget)
         const QString target = OutputPath("target.png");
         const QString link = OutputPath("link.png");
         if (targetExists) {
-            QFile file(target);
-            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-            file.write("earlier");
+            ASSERT_TRUE(WriteEarlierFile(target));
         }
         ASSERT_TRUE(QFile::link("target.png", link));
         const RenderRun run = RunRenderer(kSmallJulia + QStringList{"-o", link});
@@ -234,11 +249,7 @@ TEST_F(Renderer, FollowsASymbolicLinkToItsTarget)
 TEST_F(Renderer, AFailedWriteKeepsTheEarlierFileAndLeavesNoOtherInOneLine)
 {
     const QString path = OutputPath("kept.png");
-    {
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("earlier");
-    }
+    ASSERT_TRUE(WriteEarlierFile(path));
     const RenderRun run = RunRenderer({"julia", "--size", "400x400", "-o", path}, [] {
         // Files may grow to 4 KB only, and a write past that fails instead of ending the process.
         std::signal(SIGXFSZ, SIG_IGN);
@@ -248,9 +259,7 @@ TEST_F(Renderer, AFailedWriteKeepsTheEarlierFileAndLeavesNoOtherInOneLine)
     ExpectOneErrorLine(run, "a file past its size limit");
     EXPECT_TRUE(run.standardError.contains("File too large")) << run.standardError.toStdString();
     EXPECT_EQ(Files(), QStringList{"kept.png"});
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    EXPECT_EQ(file.readAll(), QByteArray("earlier"));
+    EXPECT_TRUE(HoldsTheEarlierFile(path));
 }
 
 TEST_F(Renderer, EveryKernelWritesTheSamePicture)
@@ -273,15 +282,9 @@ TEST_F(Renderer, EveryKernelWritesTheSamePicture)
 TEST_F(Renderer, LeavesAnEarlierPictureAloneOnAnError)
 {
     const QString path = OutputPath("kept.png");
-    {
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("earlier");
-    }
+    ASSERT_TRUE(WriteEarlierFile(path));
     EXPECT_EQ(RunRenderer({"julia", "Pd=1", "-o", path}).exitCode, 2);
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    EXPECT_EQ(file.readAll(), QByteArray("earlier"));
+    EXPECT_TRUE(HoldsTheEarlierFile(path));
 }
 
 // Runs `program` with the arguments; its exit code and standard output, -1 when it cannot start.

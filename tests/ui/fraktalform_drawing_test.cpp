@@ -24,19 +24,19 @@ struct TabDrawing {
     PictureView* TTabbedForm::*picture;
     QPushButton* TTabbedForm::*button;
     QWidget* TTabbedForm::*page;
-    std::function<std::vector<uint32_t>(uint32_t, uint32_t)> reference; // with the stored texts
+    View view;
     std::vector<KnownPixel> known;
 };
 
 const TabDrawing kTabDrawings[] = {
     {"mandelbrot", &TTabbedForm::Image1, &TTabbedForm::Button1, &TTabbedForm::TabItem1,
-     [](uint32_t w, uint32_t h) { return ReferencePicture(MandelbrotFields{}, w, h); },
+     View::Mandelbrot,
      {{0, 0, 0xFF21B682}, {232, 200, 0xFFFFE5AA}}},
     {"julia", &TTabbedForm::Image2, &TTabbedForm::Button2, &TTabbedForm::TabItem2,
-     [](uint32_t w, uint32_t h) { return ReferencePicture(JuliaFields{}, w, h); },
+     View::Julia,
      {{0, 0, 0xFFFFFFFE}, {300, 300, 0xFF9B75D5}}},
     {"dragon", &TTabbedForm::Image3, &TTabbedForm::Button3, &TTabbedForm::TabItem3,
-     [](uint32_t w, uint32_t h) { return ReferencePicture(DragonFields{}, w, h); },
+     View::Dragon,
      {{0, 0, 0xFFFFFFFF}, {300, 300, 0xFF371D3A}}},
 };
 
@@ -52,18 +52,11 @@ void ClickButton(QPushButton* button)
     QTest::mouseClick(button, Qt::LeftButton);
 }
 
-std::vector<uint32_t> Reference(const TabDrawing& tab, PictureView& picture)
-{
-    return tab.reference(picture.Bitmap().Width(), picture.Bitmap().Height());
-}
-
 TEST_P(DrawingOnEachTab, TheStoredPictureIsWhatTheStoredTextsDraw)
 {
     const TabDrawing& tab = GetParam();
     auto window = ShowWindow();
-    PictureView& picture = *(window.get()->*tab.picture);
-    const uint32_t width = picture.Bitmap().Width();
-    EXPECT_TRUE(SameColumns(BitmapPixels(picture), Reference(tab, picture), width, 0, width));
+    EXPECT_TRUE(ShowsStoredTextsDrawing(*(window.get()->*tab.picture), tab.view));
 }
 
 TEST_P(DrawingOnEachTab, RitaWithTheStoredTextsDrawsTheReferencePicture)
@@ -76,8 +69,7 @@ TEST_P(DrawingOnEachTab, RitaWithTheStoredTextsDrawsTheReferencePicture)
 
     ClickButton(window.get()->*tab.button);
 
-    const uint32_t width = picture.Bitmap().Width();
-    EXPECT_TRUE(SameColumns(BitmapPixels(picture), Reference(tab, picture), width, 0, width));
+    EXPECT_TRUE(ShowsStoredTextsDrawing(picture, tab.view));
     for (const KnownPixel& pixel : tab.known)
         EXPECT_EQ(picture.Bitmap().Image().pixel(pixel.x, pixel.y), pixel.argb)
             << "pixel (" << pixel.x << ", " << pixel.y << ")";
@@ -96,7 +88,7 @@ TEST_P(DrawingOnEachTab, ADoubleClickOnThePictureStopsAfterFortyColumns)
 
     const uint32_t width = picture.Bitmap().Width();
     const std::vector<uint32_t> drawn = BitmapPixels(picture);
-    EXPECT_TRUE(SameColumns(drawn, Reference(tab, picture), width, 0, 40));
+    EXPECT_TRUE(ShowsStoredTextsDrawing(picture, tab.view, 0, 40));
     EXPECT_TRUE(SameColumns(drawn, blank, width, 40, width));
 }
 
@@ -150,7 +142,7 @@ TEST_P(StopByGesture, StopsTheDrawingAfterFortyColumns)
     ClickButton(window->Button1);
 
     const std::vector<uint32_t> drawn = BitmapPixels(*window->Image1);
-    EXPECT_TRUE(SameColumns(drawn, ReferencePicture(MandelbrotFields{}, 500, 608), 500, 0, 40));
+    EXPECT_TRUE(ShowsStoredTextsDrawing(*window->Image1, View::Mandelbrot, 0, 40));
     EXPECT_TRUE(SameColumns(drawn, blank, 500, 40, 500));
 }
 
@@ -168,8 +160,7 @@ TEST(Drawing, OnlyTheLeftButtonStops)
 
     ClickButton(window->Button1);
 
-    EXPECT_TRUE(SameColumns(BitmapPixels(*window->Image1), ReferencePicture(MandelbrotFields{}, 500, 608), 500, 0,
-                            500));
+    EXPECT_TRUE(ShowsStoredTextsDrawing(*window->Image1, View::Mandelbrot));
 }
 
 TEST(Drawing, ADoubleClickWithNoDrawingChangesNothing)
@@ -183,8 +174,7 @@ TEST(Drawing, ADoubleClickWithNoDrawingChangesNothing)
 
     BlankPicture(*window->Image1);
     ClickButton(window->Button1);
-    EXPECT_TRUE(SameColumns(BitmapPixels(*window->Image1), ReferencePicture(MandelbrotFields{}, 500, 608), 500, 0,
-                            500));
+    EXPECT_TRUE(ShowsStoredTextsDrawing(*window->Image1, View::Mandelbrot));
 }
 
 TEST(Drawing, ANestedDrawingOfTheSameViewRunsToItsEndThenTheFirstGoesOn)
@@ -210,7 +200,7 @@ TEST(Drawing, ANestedDrawingOfTheSameViewRunsToItsEndThenTheFirstGoesOn)
     // The nested drawing redrew the whole picture; the first one then drew columns 40 and on.
     const std::vector<uint32_t> drawn = BitmapPixels(*window->Image1);
     EXPECT_TRUE(SameColumns(drawn, ReferencePicture(wholeSet, 500, 608), 500, 0, 40));
-    EXPECT_TRUE(SameColumns(drawn, ReferencePicture(MandelbrotFields{}, 500, 608), 500, 40, 500));
+    EXPECT_TRUE(ShowsStoredTextsDrawing(*window->Image1, View::Mandelbrot, 40));
 }
 
 // A double-click on "rita " during a drawing whose blocks outlast the time between pumps: the second
@@ -244,9 +234,8 @@ TEST(Drawing, ANestedDrawingOfAnotherViewLeavesTheFirstItsOwnParameters)
 
     ClickButton(window->Button1);
 
-    EXPECT_TRUE(SameColumns(BitmapPixels(*window->Image2), ReferencePicture(JuliaFields{}, 600, 789), 600, 0, 600));
-    EXPECT_TRUE(SameColumns(BitmapPixels(*window->Image1), ReferencePicture(MandelbrotFields{}, 500, 608), 500, 0,
-                            500));
+    EXPECT_TRUE(ShowsStoredTextsDrawing(*window->Image2, View::Julia));
+    EXPECT_TRUE(ShowsStoredTextsDrawing(*window->Image1, View::Mandelbrot));
 }
 
 TEST(Drawing, AStopDuringANestedDrawingStopsItAndTheOneItInterrupted)
@@ -263,10 +252,10 @@ TEST(Drawing, AStopDuringANestedDrawingStopsItAndTheOneItInterrupted)
     ClickButton(window->Button1);
 
     const std::vector<uint32_t> julia = BitmapPixels(*window->Image2);
-    EXPECT_TRUE(SameColumns(julia, ReferencePicture(JuliaFields{}, 600, 789), 600, 0, 40));
+    EXPECT_TRUE(ShowsStoredTextsDrawing(*window->Image2, View::Julia, 0, 40));
     EXPECT_TRUE(SameColumns(julia, blankJulia, 600, 40, 600));
     const std::vector<uint32_t> mandelbrot = BitmapPixels(*window->Image1);
-    EXPECT_TRUE(SameColumns(mandelbrot, ReferencePicture(MandelbrotFields{}, 500, 608), 500, 0, 40));
+    EXPECT_TRUE(ShowsStoredTextsDrawing(*window->Image1, View::Mandelbrot, 0, 40));
     EXPECT_TRUE(SameColumns(mandelbrot, blankMandelbrot, 500, 40, 500));
 }
 
@@ -280,7 +269,7 @@ TEST(Drawing, SwitchingTabsKeepsEachPictureAndDoesNotStopADrawing)
     DuringPumpAfterChange(*window->Image3, 1, [&] { window->TabControl1->setCurrentWidget(window->TabItem2); });
     ClickButton(window->Button3);
     const std::vector<uint32_t> dragon = BitmapPixels(*window->Image3);
-    EXPECT_TRUE(SameColumns(dragon, ReferencePicture(DragonFields{}, 600, 600), 600, 0, 600));
+    EXPECT_TRUE(ShowsStoredTextsDrawing(*window->Image3, View::Dragon));
 
     for (QWidget* page : {window->TabItem1, window->TabItem3, window->TabItem2, window->TabItem1}) {
         window->TabControl1->setCurrentWidget(page);
@@ -318,11 +307,9 @@ TEST_P(CloseDuringDrawing, ClosesOnlyAfterTheOutermostDrawing)
 
     EXPECT_TRUE(openAfterTheCloseRequest);
     EXPECT_FALSE(window->isVisible());
-    EXPECT_TRUE(SameColumns(BitmapPixels(*window->Image1), ReferencePicture(MandelbrotFields{}, 500, 608), 500, 0,
-                            500));
+    EXPECT_TRUE(ShowsStoredTextsDrawing(*window->Image1, View::Mandelbrot));
     if (nested) {
-        EXPECT_TRUE(SameColumns(BitmapPixels(*window->Image2), ReferencePicture(JuliaFields{}, 600, 789), 600, 0,
-                                600));
+        EXPECT_TRUE(ShowsStoredTextsDrawing(*window->Image2, View::Julia));
     }
 }
 

@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QTest>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -89,6 +90,22 @@ testing::AssertionResult SameColumns(const std::vector<uint32_t>& actual, const 
                    << ", expected " << expected[index];
     }
     return testing::AssertionSuccess();
+}
+
+testing::AssertionResult ShowsStoredTextsDrawing(PictureView& picture, View view, uint32_t firstColumn,
+                                                 uint32_t endColumn)
+{
+    const uint32_t width = picture.Bitmap().Width();
+    const uint32_t height = picture.Bitmap().Height();
+    const std::vector<uint32_t> reference = WithView(view, [&](auto shown) {
+        if constexpr (shown == View::Mandelbrot)
+            return ReferencePicture(MandelbrotFields{}, width, height);
+        else if constexpr (shown == View::Julia)
+            return ReferencePicture(JuliaFields{}, width, height);
+        else
+            return ReferencePicture(DragonFields{}, width, height);
+    });
+    return SameColumns(BitmapPixels(picture), reference, width, firstColumn, std::min(endColumn, width));
 }
 
 void DuringPumpAfterChange(PictureView& picture, int change, std::function<void()> action)

@@ -38,6 +38,11 @@ std::vector<uint32_t> ReferencePicture(const DragonFields& fields, uint32_t widt
 testing::AssertionResult SameColumns(const std::vector<uint32_t>& actual, const std::vector<uint32_t>& expected,
                                      uint32_t width, uint32_t firstColumn, uint32_t endColumn);
 
+// Whether columns [firstColumn, endColumn) of the picture are those that its view draws with the
+// stored texts, by the reference rule; every column unless told otherwise.
+testing::AssertionResult ShowsStoredTextsDrawing(PictureView& picture, View view, uint32_t firstColumn = 0,
+                                                 uint32_t endColumn = UINT32_MAX);
+
 // Runs `action` from within the event pump that follows the picture's `change`-th bitmap change
 // (the first change comes after the first 40 columns of a drawing).
 void DuringPumpAfterChange(PictureView& picture, int change, std::function<void()> action);

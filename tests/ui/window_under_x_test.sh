@@ -7,7 +7,8 @@ set -eu
 if [ "$#" -eq 3 ] && [ "$1" = "--on-display" ]; then
     program="$2"
     screenshot="$3"
-    "$program" &
+    # The program gets the X server, whatever platform the environment names for Qt (as CI often does).
+    env -u QT_QPA_PLATFORM "$program" &
     pid=$!
     trap 'kill "$pid" 2>/dev/null || true' EXIT
     window=$(timeout 60 xdotool search --sync --onlyvisible --name '^fraktaler 2024$' | head -n 1)

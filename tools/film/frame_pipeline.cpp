@@ -99,7 +99,7 @@ std::unique_ptr<DrawingEngine> EngineOf(View view, PictureSize size, const ViewF
     ReadViewFields(fields, params);
     ApplyPresets(view, params);
     return std::make_unique<DrawingEngine>(PrepareDrawing(view, params, size.width, size.height), kColumnsPerBlock,
-                                           DrawingEngine::Start::Following);
+                                           WorkerPool::Shared(), DrawingEngine::Start::Following);
 }
 
 // The frames' bitmaps: those free to draw into, and the frames queued for the writer.

@@ -1,7 +1,9 @@
-// Tests of computing a drawing's blocks on the workers: blocks asked for in any order, dropping a
-// block whose pixels never end, and a following drawing begun while the live one ends.
+// Tests of computing a drawing's blocks on the workers: blocks asked for in any order, the block asked
+// for before those computed ahead, dropping a block whose pixels never end, and a following drawing
+// begun while the live one ends.
 #include "fractal/rules/counter_depth.h"
 #include "fractal/engine/drawing_engine.h"
+#include "tests/fractal/engine/gated_kernel.h"
 
 #include <gtest/gtest.h>
 
@@ -54,6 +56,41 @@ TEST(DrawingEngine, DropsABlockWhosePixelsWouldTakeHours)
     ExpectReferenceBlock(next.Setup(), 0, 40, next.ComputeBlock(0, [] { return false; }));
 }
 
+// The block asked for outranks the blocks computed ahead, those queued before it included: the one
+// worker, waiting inside block 1 (queued ahead when block 0 was asked for), leaves it for block 3.
+TEST(DrawingEngine, ComputesTheBlockAskedForBeforeTheBlocksAhead)
+{
+    GatedKernel kernel;
+    WorkerPool pool(1, kernel.Compute());
+    DrawingEngine engine(PrepareDrawing(View::Mandelbrot, kQuickMandelbrot, 160, 8), 40, pool);
+    int pumps = 0;
+    // Lets one block be computed at the first pump; gives up after three seconds.
+    const auto allowOneBlock = [&] {
+        if (pumps++ == 0)
+            kernel.Allow(1);
+        return pumps > 300;
+    };
+    ASSERT_NE(engine.ComputeBlock(0, allowOneBlock), nullptr);
+    kernel.WaitForWaiting(1);
+    pumps = 0;
+    ASSERT_NE(engine.ComputeBlock(3, allowOneBlock), nullptr);
+    EXPECT_EQ(kernel.Computed(), (std::vector<uint32_t>{0, 120}));
+}
+
+// A stop cancels the work inside the dropped block: the engine's destructor sets the cancel token
+// that the kernels look at, rather than waiting for the block's pixels to end.
+TEST(DrawingEngine, CancelsTheWorkOfADroppedBlock)
+{
+    GatedKernel kernel; // never lets a block be computed: its worker waits for the cancel
+    WorkerPool pool(1, kernel.Compute());
+    {
+        DrawingEngine engine(PrepareDrawing(View::Mandelbrot, kQuickMandelbrot, 40, 8), 40, pool);
+        EXPECT_EQ(engine.ComputeBlock(0, [] { return true; }), nullptr);
+    }
+    EXPECT_FALSE(kernel.GaveUp());
+    EXPECT_TRUE(kernel.Computed().empty());
+}
+
 // A film's next frame: its engine is made, and its first blocks computed meanwhile, while the frame
 // before is still drawn; it outlives that frame's engine and then gives every block its colours.
 TEST(DrawingEngine, BeginsAFollowingDrawingWhileTheLiveOneEnds)
@@ -61,8 +98,9 @@ TEST(DrawingEngine, BeginsAFollowingDrawingWhileTheLiveOneEnds)
     const DrawParameters nextParams{-1.0, 0.5, -0.6, 0.6, 0.0, 0.0, kColorCount, 1000};
     const auto noEvents = [] { return false; };
     auto live = std::make_unique<DrawingEngine>(PrepareDrawing(View::Mandelbrot, kQuickMandelbrot, 170, 31), 40,
-                                                DrawingEngine::Start::Following);
-    DrawingEngine next(PrepareDrawing(View::Mandelbrot, nextParams, 213, 29), 40, DrawingEngine::Start::Following);
+                                                WorkerPool::Shared(), DrawingEngine::Start::Following);
+    DrawingEngine next(PrepareDrawing(View::Mandelbrot, nextParams, 213, 29), 40, WorkerPool::Shared(),
+                       DrawingEngine::Start::Following);
     next.ComputeFirstBlocksMeanwhile();
     for (uint32_t block = 0; block < live->BlockCount(); ++block)
         ExpectReferenceBlock(live->Setup(), live->FirstColumn(block), live->ColumnCount(block),
@@ -71,6 +109,40 @@ TEST(DrawingEngine, BeginsAFollowingDrawingWhileTheLiveOneEnds)
     for (uint32_t block = 0; block < next.BlockCount(); ++block)
         ExpectReferenceBlock(next.Setup(), next.FirstColumn(block), next.ColumnCount(block),
                              next.ComputeBlock(block, noEvents));
+}
+
+// The following drawing's first blocks wait below all of the live drawing's, even those queued after
+// them: with leave for two blocks, the one worker computes the live drawing's block asked for
+// (column 0) and the one ahead of it (column 40), and only then, with more leave, the next drawing's
+// blocks of 30 columns (0, 30, 60).
+TEST(DrawingEngine, ComputesAFollowingDrawingsBlocksOnlyWhenTheLiveOneLeavesTheWorkersIdle)
+{
+    GatedKernel kernel;
+    WorkerPool pool(1, kernel.Compute());
+    auto live = std::make_unique<DrawingEngine>(PrepareDrawing(View::Mandelbrot, kQuickMandelbrot, 80, 8), 40, pool,
+                                                DrawingEngine::Start::Following);
+    DrawingEngine next(PrepareDrawing(View::Mandelbrot, kQuickMandelbrot, 90, 8), 30, pool,
+                       DrawingEngine::Start::Following);
+    next.ComputeFirstBlocksMeanwhile();
+    int pumps = 0;
+    // Lets `blocks` blocks be computed at the first pump; gives up after three seconds.
+    const auto allow = [&](int blocks) {
+        pumps = 0;
+        return [&, blocks] {
+            if (pumps++ == 0)
+                kernel.Allow(blocks);
+            return pumps > 300;
+        };
+    };
+    ASSERT_NE(live->ComputeBlock(0, allow(2)), nullptr);
+    kernel.WaitForWaiting(1);
+    EXPECT_EQ(kernel.Computed(), (std::vector<uint32_t>{0, 40}));
+    ASSERT_NE(live->ComputeBlock(1, allow(0)), nullptr);
+    live.reset();
+    ASSERT_NE(next.ComputeBlock(0, allow(3)), nullptr);
+    for (uint32_t block = 1; block < 3; ++block)
+        ASSERT_NE(next.ComputeBlock(block, allow(0)), nullptr);
+    EXPECT_EQ(kernel.Computed(), (std::vector<uint32_t>{0, 40, 0, 30, 60}));
 }
 
 } // namespace

@@ -62,13 +62,13 @@ TEST_F(ProgressiveFrame, ShowsThePictureEvery40Columns)
     TestHost host(130, 20);
     std::vector<bool> mappedDuringPump;
     host.onPump = [&](int pump) {
-        const MemoryTarget& bitmap = host.Bitmap(View::Mandelbrot);
+        const TestBitmap& bitmap = host.Bitmap(View::Mandelbrot);
         mappedDuringPump.push_back(bitmap.IsMapped());
         EXPECT_TRUE(OnlyFirstColumnsDrawn(bitmap, 40 * uint32_t(pump))) << "pump " << pump;
     };
     DrawStoredMandelbrot(host);
 
-    const MemoryTarget& bitmap = host.Bitmap(View::Mandelbrot);
+    const TestBitmap& bitmap = host.Bitmap(View::Mandelbrot);
     EXPECT_EQ(host.pumps, 3);
     EXPECT_EQ(mappedDuringPump, std::vector<bool>(3, false));
     EXPECT_TRUE(OnlyFirstColumnsDrawn(bitmap, 130));
@@ -89,7 +89,7 @@ TEST_F(ProgressiveFrame, NarrowPicturesAreShownOnlyAtTheEnd)
     for (const Case& c : {Case{1, 0, 1}, Case{39, 0, 1}, Case{40, 1, 2}, Case{41, 1, 2}, Case{80, 2, 3}}) {
         TestHost host(c.width, 9);
         DrawStoredMandelbrot(host);
-        const MemoryTarget& bitmap = host.Bitmap(View::Mandelbrot);
+        const TestBitmap& bitmap = host.Bitmap(View::Mandelbrot);
         EXPECT_EQ(host.pumps, c.pumps) << "width " << c.width;
         EXPECT_EQ(bitmap.UnmapCount(), c.unmaps) << "width " << c.width;
         EXPECT_TRUE(OnlyFirstColumnsDrawn(bitmap, c.width)) << "width " << c.width;
@@ -105,7 +105,7 @@ TEST_F(ProgressiveFrame, StopDuringAPumpEndsTheDrawingAfterThatBlock)
                 StopRequested = true;
         };
         DrawStoredMandelbrot(host);
-        const MemoryTarget& bitmap = host.Bitmap(View::Mandelbrot);
+        const TestBitmap& bitmap = host.Bitmap(View::Mandelbrot);
         EXPECT_EQ(host.pumps, stopAtPump);
         EXPECT_TRUE(OnlyFirstColumnsDrawn(bitmap, 40 * uint32_t(stopAtPump)));
         EXPECT_FALSE(bitmap.IsMapped());
@@ -129,7 +129,7 @@ TEST_F(ProgressiveFrame, FirstMappingFailureDrawsNothing)
     DrawParams = {};
     ReadDragonFields({});
     DrawDragon(host);
-    const MemoryTarget& bitmap = host.Bitmap(View::Dragon);
+    const TestBitmap& bitmap = host.Bitmap(View::Dragon);
     EXPECT_EQ(CountDrawnColumns(bitmap), 0u);
     EXPECT_EQ(bitmap.UnmapCount(), 0);
     EXPECT_EQ(host.pumps, 0);
@@ -144,7 +144,7 @@ TEST_F(ProgressiveFrame, LaterMappingFailureEndsTheDrawingUnmapped)
     host.Bitmap(View::Julia).FailMappingsFrom(3);
     ReadJuliaFields({});
     DrawJulia(host);
-    const MemoryTarget& bitmap = host.Bitmap(View::Julia);
+    const TestBitmap& bitmap = host.Bitmap(View::Julia);
     EXPECT_EQ(host.pumps, 2);
     EXPECT_TRUE(OnlyFirstColumnsDrawn(bitmap, 80));
     EXPECT_FALSE(bitmap.IsMapped());
@@ -152,10 +152,10 @@ TEST_F(ProgressiveFrame, LaterMappingFailureEndsTheDrawingUnmapped)
 }
 
 // Bitmaps of the given widths and heights (Mandelbrot, Julia, dragon), filled with kUntouched.
-std::array<MemoryTarget, 3> UntouchedBitmaps(const std::array<uint32_t, 6>& sizes)
+std::array<TestBitmap, 3> UntouchedBitmaps(const std::array<uint32_t, 6>& sizes)
 {
-    return {MemoryTarget(sizes[0], sizes[1], kUntouched), MemoryTarget(sizes[2], sizes[3], kUntouched),
-            MemoryTarget(sizes[4], sizes[5], kUntouched)};
+    return {TestBitmap(sizes[0], sizes[1], kUntouched), TestBitmap(sizes[2], sizes[3], kUntouched),
+            TestBitmap(sizes[4], sizes[5], kUntouched)};
 }
 
 // A drawing of `view` alone on a fresh host of the same sizes: what a nested drawing must not disturb.
@@ -194,10 +194,11 @@ TEST_F(ProgressiveFrame, NestedDrawingOfALargerViewLeavesTheInterruptedOneIntact
 TEST_F(ProgressiveFrame, NestedDrawingOfTheSameViewIsThenContinuedFromTheNextColumn)
 {
     TestHost host(130, 12);
-    const MemoryTarget& bitmap = host.Bitmap(View::Mandelbrot);
+    const TestBitmap& bitmap = host.Bitmap(View::Mandelbrot);
     bool nested = false;
     host.onPump = [&](int) {
-        if (nested)
+        // Pumps come while a block is computed too: the nested drawing waits for the first block shown.
+        if (nested || bitmap.Pixel(0, 5) == kUntouched)
             return;
         nested = true;
         MandelbrotFields other;
@@ -280,7 +281,7 @@ TEST_F(ProgressiveFrame, AStopWhileTheFirstBlockIsComputedDrawsNothing)
     TestHost host(UntouchedBitmaps(kSlowJuliaSizes));
     host.onPump = [](int) { StopRequested = true; };
     DrawSlowJulia(host);
-    const MemoryTarget& bitmap = host.Bitmap(View::Julia);
+    const TestBitmap& bitmap = host.Bitmap(View::Julia);
     EXPECT_EQ(host.pumps, 1);
     EXPECT_EQ(CountDrawnColumns(bitmap), 0u);
     EXPECT_FALSE(bitmap.IsMapped());

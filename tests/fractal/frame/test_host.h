@@ -2,7 +2,7 @@
 #pragma once
 
 #include "fractal/frame/drawing_host.h"
-#include "fractal/frame/memory_target.h"
+#include "tests/fractal/frame/test_bitmap.h"
 
 #include <array>
 #include <cstdint>
@@ -14,15 +14,15 @@ inline constexpr uint32_t kUntouched = 0x12345678;
 class TestHost : public DrawingHost {
 public:
     TestHost(uint32_t width = 500, uint32_t height = 608)
-        : bitmaps_{MemoryTarget(width, height, kUntouched), MemoryTarget(width, height, kUntouched),
-                   MemoryTarget(width, height, kUntouched)}
+        : bitmaps_{TestBitmap(width, height, kUntouched), TestBitmap(width, height, kUntouched),
+                   TestBitmap(width, height, kUntouched)}
     {
     }
 
-    TestHost(std::array<MemoryTarget, 3> bitmaps) : bitmaps_(std::move(bitmaps)) {}
+    TestHost(std::array<TestBitmap, 3> bitmaps) : bitmaps_(std::move(bitmaps)) {}
 
     PixelTarget& ViewBitmap(View view) override { return bitmaps_[size_t(view)]; }
-    MemoryTarget& Bitmap(View view) { return bitmaps_[size_t(view)]; }
+    TestBitmap& Bitmap(View view) { return bitmaps_[size_t(view)]; }
 
     void SetDrawingSize(uint32_t width, uint32_t height, uint32_t colors) override
     {
@@ -46,5 +46,5 @@ public:
     std::function<void(int)> onPump;
 
 private:
-    std::array<MemoryTarget, 3> bitmaps_;
+    std::array<TestBitmap, 3> bitmaps_;
 };

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 class WithEachKernel : public testing::TestWithParam<Kernel> {
@@ -17,6 +18,12 @@ protected:
     }
     void TearDown() override { UseKernel(BestKernel()); }
 };
+
+// A failing test names its kernel.
+inline void PrintTo(Kernel kernel, std::ostream* out)
+{
+    *out << KernelName(kernel);
+}
 
 // Names each instance of a test after its kernel.
 inline std::string KernelTestName(const testing::TestParamInfo<Kernel>& info)

@@ -1,10 +1,14 @@
-// Tests of reading the renderer's command line: sizes, parts, threads, options given as --name=value,
+// Tests of reading the renderer's command line: each field to its own parameter, sizes, parts, threads, options given as --name=value,
 // repeated options and fields, and the hints a newcomer's mistakes get.
 #include "tools/render/render_request.h"
 
+#include "fractal/fields/draw_params.h"
+
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -25,6 +29,65 @@ std::string Reason(const Arguments& arguments)
     const auto parsed = ParseCommandLine(arguments);
     const auto* reason = std::get_if<std::string>(&parsed);
     return reason ? *reason : "(accepted)";
+}
+
+auto Tied(const DrawParameters& params)
+{
+    return std::tie(params.xmin, params.xmax, params.ymin, params.ymax, params.p, params.q, params.n, params.adder);
+}
+
+// What DrawParams holds after `read`, from the same start each time.
+DrawParameters ParamsAfter(const std::function<void()>& read)
+{
+    DrawParams = DrawParameters{-1.0, -2.0, -3.0, -4.0, -5.0, -6.0, 77, 88};
+    read();
+    return DrawParams;
+}
+
+// A text that every field reads as 7, unlike any stored text.
+const std::string kSeven = "7";
+
+// Reads the view's stored fields into DrawParams as the window does, with one field's text made kSeven.
+template <typename Fields>
+std::function<void()> ReadWithSeven(std::string Fields::*field, void (*read)(const Fields&, DrawParameters&))
+{
+    return [field, read] {
+        Fields fields;
+        fields.*field = kSeven;
+        read(fields, DrawParams);
+    };
+}
+
+// Each field given on the command line reaches the parameter that the window's field of that name
+// fills, and no other.
+TEST(RenderRequest, EachFieldReachesItsOwnParameter)
+{
+    struct FieldCase {
+        const char* view;
+        const char* field;
+        std::function<void()> readInWindow;
+    };
+    const FieldCase cases[] = {
+        {"mandelbrot", "X0", ReadWithSeven(&MandelbrotFields::X0, ReadMandelbrotFields)},
+        {"mandelbrot", "X1", ReadWithSeven(&MandelbrotFields::X1, ReadMandelbrotFields)},
+        {"mandelbrot", "Y0", ReadWithSeven(&MandelbrotFields::Y0, ReadMandelbrotFields)},
+        {"mandelbrot", "Y1", ReadWithSeven(&MandelbrotFields::Y1, ReadMandelbrotFields)},
+        {"mandelbrot", "adderEd", ReadWithSeven(&MandelbrotFields::adderEd, ReadMandelbrotFields)},
+        {"julia", "P", ReadWithSeven(&JuliaFields::P, ReadJuliaFields)},
+        {"julia", "Q", ReadWithSeven(&JuliaFields::Q, ReadJuliaFields)},
+        {"julia", "N", ReadWithSeven(&JuliaFields::N, ReadJuliaFields)},
+        {"julia", "Jaddered", ReadWithSeven(&JuliaFields::Jaddered, ReadJuliaFields)},
+        {"dragon", "Pd", ReadWithSeven(&DragonFields::Pd, ReadDragonFields)},
+        {"dragon", "Qd", ReadWithSeven(&DragonFields::Qd, ReadDragonFields)},
+        {"dragon", "Daddered", ReadWithSeven(&DragonFields::Daddered, ReadDragonFields)},
+    };
+    for (const FieldCase& c : cases) {
+        SCOPED_TRACE(std::string(c.view) + " " + c.field);
+        const RenderRequest request = Render({c.view, std::string(c.field) + "=" + kSeven, "-o", "out.png"});
+        const DrawParameters fromCommandLine = ParamsAfter([&] { ReadViewFields(request.fields); });
+        const DrawParameters fromWindow = ParamsAfter(c.readInWindow);
+        EXPECT_EQ(Tied(fromCommandLine), Tied(fromWindow));
+    }
 }
 
 TEST(RenderRequest, AWidthAloneTakesTheHeightInTheStoredPicturesProportions)
@@ -116,6 +179,17 @@ TEST(RenderRequest, TheHelpSaysWhatTheFieldsMeanAndWhatTheyFallBackTo)
                              "Pd=-2 Qd=1.2 Daddered=4384", "--part K/N", "--threads N", "join -o FILE PART",
                              "--size WIDTH[xHEIGHT]", "1000000"})
         EXPECT_NE(help.find(said), std::string::npos) << said;
+}
+
+// A long text is quoted by its two ends, never cut inside a UTF-8 character.
+TEST(RenderRequest, QuotesALongTextByItsEnds)
+{
+    EXPECT_EQ(Quoted("short"), "'short'");
+    EXPECT_EQ(Quoted(std::string(64, 'a')), "'" + std::string(64, 'a') + "'");
+    EXPECT_EQ(Quoted(std::string(65, 'a')), "'" + std::string(30, 'a') + "..." + std::string(30, 'a') + "'");
+    // "ä" is two bytes; the 30th and 31st bytes of this text are one character, kept whole or dropped.
+    const std::string text = std::string(29, 'a') + "\xC3\xA4" + std::string(40, 'b') + "\xC3\xA4" + std::string(29, 'c');
+    EXPECT_EQ(Quoted(text), "'" + std::string(29, 'a') + "...\xC3\xA4" + std::string(29, 'c') + "'");
 }
 
 } // namespace

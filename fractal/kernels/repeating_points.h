@@ -1,4 +1,4 @@
-// How a kernel ends a pixel: its colour from its steps, and the jump of a repeating point to its end.
+// How a kernel ends a repeating point: the jump to its end and its colour there.
 //
 // Built for the baseline instruction set only, so that every kernel can call it.
 #pragma once
@@ -6,9 +6,6 @@
 #include "fractal/kernels/pixel_job.h"
 
 #include <cstdint>
-
-// The colour value of a pixel that took `steps` steps, `sumsq` being the last zr2 + zi2 it tested.
-uint32_t PixelColor(const PixelJob& job, uint64_t steps, double sumsq);
 
 // A point that has passed every escape test up to `steps` and whose state equals the state `period`
 // steps earlier bit for bit never escapes: its colour is that of the state it reaches at the depth.

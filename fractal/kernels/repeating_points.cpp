@@ -1,5 +1,5 @@
-// How a kernel ends a pixel: its colour from its steps, and the jump of a repeating point to its end.
-#include "fractal/kernels/pixel_ends.h"
+// How a kernel ends a repeating point: the jump to its end and its colour there.
+#include "fractal/kernels/repeating_points.h"
 
 #include "fractal/kernels/rule_steps.h"
 #include "fractal/rules/pixel_colors.h"
@@ -58,36 +58,17 @@ bool StepToDepth(const PixelJob& job, double& zr, double& zi, double& sumsq, dou
 
 } // namespace
 
-uint32_t PixelColor(const PixelJob& job, uint64_t steps, double sumsq)
-{
-    switch (job.view) {
-    case View::Mandelbrot:
-        return MandelbrotColorAfter(steps, job.adder);
-    case View::Julia:
-        return JuliaColorAfter(steps, job.depth, sumsq);
-    case View::Dragon:
-        return DragonColorAfter(steps, job.depth, sumsq);
-    }
-    return 0;
-}
-
 bool RepeatingPixelColor(const PixelJob& job, double zr, double zi, double sumsq, double cx, double cy,
                          uint64_t steps, uint64_t period, const CancelToken& cancel, uint32_t& color)
 {
-    // From here on the states, and so the escape tests, repeat with the period: the state at the
-    // depth is the one (depth - steps) mod period steps on.
-    bool finished = true;
-    switch (job.view) {
-    case View::Mandelbrot:
-        break; // its colour depends on the number of steps alone
-    case View::Julia:
-        finished = StepToDepth<View::Julia>(job, zr, zi, sumsq, cx, cy, steps, period, cancel);
-        break;
-    case View::Dragon:
-        finished = StepToDepth<View::Dragon>(job, zr, zi, sumsq, cx, cy, steps, period, cancel);
-        break;
-    }
-    if (finished)
-        color = PixelColor(job, job.depth, sumsq);
-    return finished;
+    return WithView(job.view, [&](auto view) {
+        // From here on the states, and so the escape tests, repeat with the period: the state at the
+        // depth is the one (depth - steps) mod period steps on. The Mandelbrot colour depends on the
+        // number of steps alone.
+        if constexpr (view != View::Mandelbrot)
+            if (!StepToDepth<view>(job, zr, zi, sumsq, cx, cy, steps, period, cancel))
+                return false;
+        color = ColorAfter<view>(job.depth, job.depth, job.adder, sumsq);
+        return true;
+    });
 }
