@@ -143,7 +143,8 @@ private:
     void ColorOrQueue(uint32_t first, int count, uint64_t stillGoing, bool inColumn, uint32_t column, uint32_t row)
     {
         bool colored = false;
-        if constexpr (view != View::Mandelbrot)
+        // With one lane a vector, colouring pixel by pixel is quicker.
+        if constexpr (view != View::Mandelbrot && kWidth > 1)
             colored = count == kLanes && ColorGroupInVectors(first, stillGoing);
         if (!colored)
             for (int i = 0; i < count; ++i)
