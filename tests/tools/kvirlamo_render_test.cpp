@@ -175,7 +175,8 @@ TEST_F(Renderer, ShowsItsHelpAndVersion)
     for (const char* word : {"mandelbrot", "julia", "dragon", "X0=", "adderEd=", "Jaddered=", "Pd=", "Daddered=",
                              "left and right edges", "16777215 / adder", "-o FILE", "--size WIDTH[xHEIGHT]",
                              "--part K/N", "--threads N", "join -o FILE", "--time", "--kernel NAME", "--version",
-                             "Examples:"})
+                             "--frames N", "--to FIELD=TEXT", "-o PATTERN", "--only A-B", "--keep-existing",
+                             "--list-frames", "Examples:"})
         EXPECT_TRUE(text.contains(QLatin1String(word))) << word;
     EXPECT_EQ(RunRenderer({"dragon", "--size", "nonsense", "--help"}).standardOutput, help.standardOutput);
 
