@@ -26,6 +26,8 @@ const QStringList kZoom{"mandelbrot", "X0=-2", "X1=1.2", "Y0=-1.2", "Y1=1.2", "a
                         "--to", "Y1=0.113030", "--to", "adderEd=5000"};
 const QStringList kMorph{"julia", "P=-0.8", "Q=0.156", "N=64", "--size", "41x29", "--frames", "5",
                          "--to", "P=0.285", "--to", "Q=0.01"};
+const QStringList kDragonMorph{"dragon", "Pd=1.646009", "Qd=0.967049", "--size", "33x31", "--frames", "4",
+                               "--to", "Pd=2.447261", "--to", "Daddered=9000"};
 
 class Film : public ::testing::Test {
 protected:
@@ -62,7 +64,7 @@ protected:
 
 TEST_F(Film, EachFrameIsTheDrawingOfTheFieldsItsListGives)
 {
-    for (const QStringList& film : {kZoom, kMorph}) {
+    for (const QStringList& film : {kZoom, kMorph, kDragonMorph}) {
         const QString view = film[0];
         const QString size = film[film.indexOf("--size") + 1];
         const auto frames = ListedFrames(film);
@@ -77,8 +79,8 @@ TEST_F(Film, EachFrameIsTheDrawingOfTheFieldsItsListGives)
             EXPECT_EQ(drawn, SingleDrawing(view, fields, size)) << view.toStdString() << " frame " << frame;
         }
         // The ends are the fields given, to the text.
-        EXPECT_TRUE(frames.front().second.contains("X0=-2") || frames.front().second.contains("P=-0.8"));
-        EXPECT_TRUE(frames.back().second.contains("X0=-0.745464") || frames.back().second.contains("P=0.285"));
+        EXPECT_TRUE(frames.front().second.contains(film[1])) << view.toStdString();
+        EXPECT_TRUE(frames.back().second.contains(film[film.indexOf("--to") + 1])) << view.toStdString();
         for (const QString& name : Files())
             QFile::remove(Path(name));
     }
