@@ -2,6 +2,6 @@
 # Installs what is needed, builds everything and runs every test.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/install-packages.sh
+bash scripts/install-packages.sh ffmpeg
 bash scripts/build.sh
 ctest --test-dir build --output-on-failure -j2

@@ -3,6 +3,8 @@
 #include "render/render_request.h"
 #include "render/render_run.h"
 
+#include "film/film_run.h"
+
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -29,5 +31,8 @@ int main(int argc, char** argv)
         return ShowInfo(*info);
     if (const auto* join = std::get_if<JoinRequest>(&parsed))
         return RunJoin(*join);
-    return RunRender(std::get<RenderRequest>(parsed), KVIRLAMO_VERSION);
+    const RenderRequest& request = std::get<RenderRequest>(parsed);
+    if (request.film)
+        return RunFilm(request, KVIRLAMO_VERSION);
+    return RunRender(request, KVIRLAMO_VERSION);
 }

@@ -17,9 +17,16 @@ public:
     // to be dropped.
     using PumpEvents = std::function<bool()>;
 
+    // How a drawing stands to the drawings whose engines are alive when it starts.
+    enum class Start {
+        Nested,    // drawn inside the live drawing's event pump: its blocks go first
+        Following, // drawn after the live drawing ends (a film's next frame): its blocks come last
+    };
+
     // The drawing's columns in blocks of `blockColumns` (the last one may be narrower), computed by
     // the given pool's workers.
-    DrawingEngine(DrawingSetup setup, uint32_t blockColumns, WorkerPool& pool = WorkerPool::Shared());
+    DrawingEngine(DrawingSetup setup, uint32_t blockColumns, WorkerPool& pool = WorkerPool::Shared(),
+                  Start start = Start::Nested);
     // Cancels the drawing's work and waits until no worker is left in it.
     ~DrawingEngine();
     DrawingEngine(const DrawingEngine&) = delete;
@@ -35,6 +42,9 @@ public:
     // valid until the next call. Calls `pump` at least every 10 ms while it waits; null when `pump`
     // asked to drop the block.
     const uint32_t* ComputeBlock(uint32_t block, const PumpEvents& pump);
+    // Lets the workers compute the first blocks whenever the live drawings leave them idle, before
+    // the drawing asks for them.
+    void ComputeFirstBlocksMeanwhile();
 
 private:
     // Blocks computed while the drawing shows the ones before: enough to keep the workers busy

@@ -1,7 +1,10 @@
 // The texts of each view's number fields, their stored defaults, and reading them into DrawParams.
 #pragma once
 
+#include "fractal/fields/draw_params.h"
+
 #include <string>
+#include <variant>
 
 struct MandelbrotFields {
     std::string X0 = "-0.745464";
@@ -24,7 +27,14 @@ struct DragonFields {
     std::string Daddered = "61699";
 };
 
-// Each reads its view's fields in order into DrawParams; a text that is not valid takes its fallback.
-void ReadMandelbrotFields(const MandelbrotFields& fields);
-void ReadJuliaFields(const JuliaFields& fields);
-void ReadDragonFields(const DragonFields& fields);
+// Each reads its view's fields in order into the parameters (DrawParams when none are given); a text
+// that is not valid takes its fallback.
+void ReadMandelbrotFields(const MandelbrotFields& fields, DrawParameters& params = DrawParams);
+void ReadJuliaFields(const JuliaFields& fields, DrawParameters& params = DrawParams);
+void ReadDragonFields(const DragonFields& fields, DrawParameters& params = DrawParams);
+
+// The fields of any one of the views.
+using ViewFields = std::variant<MandelbrotFields, JuliaFields, DragonFields>;
+
+// Reads the view's fields as its own reading above does.
+void ReadViewFields(const ViewFields& fields, DrawParameters& params = DrawParams);

@@ -18,6 +18,12 @@ void RunFrame(View view, DrawingHost& host)
 
     // The drawing's own copy: a drawing nested in a pump below cannot change what this one draws.
     DrawingEngine engine(PrepareDrawing(view, DrawParams, width, height), kColumnsPerBlock);
+    DrawBlocks(engine, bitmap, host);
+}
+
+void DrawBlocks(DrawingEngine& engine, PixelTarget& bitmap, DrawingHost& host)
+{
+    const uint32_t width = bitmap.Width();
     bool mapped = true;
     // Every pump happens with the bitmap unmapped (the columns drawn so far appear): a drawing nested
     // in it may map, write and unmap the same bitmap. True when the drawing is to end.

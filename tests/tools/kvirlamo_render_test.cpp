@@ -4,6 +4,8 @@
 #include "fractal/fields/field_texts.h"
 #include "fractal/frame/progressive_frame.h"
 
+#include "tests/tools/renderer_process.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QFile>
@@ -24,25 +26,6 @@
 
 namespace {
 
-constexpr int kWaitMilliseconds = 120000;
-
-struct RenderRun {
-    int exitCode;
-    QString standardError;
-    QByteArray standardOutput;
-};
-
-// Runs the renderer; `inChild` runs in its process just before it starts.
-RenderRun RunRenderer(const QStringList& arguments, const std::function<void()>& inChild = {})
-{
-    QProcess process;
-    if (inChild)
-        process.setChildProcessModifier(inChild);
-    process.start(QStringLiteral(KVIRLAMO_RENDER_PATH), arguments);
-    EXPECT_TRUE(process.waitForFinished(kWaitMilliseconds));
-    return {process.exitCode(), QString::fromUtf8(process.readAllStandardError()), process.readAllStandardOutput()};
-}
-
 // Colour type and bit depth from the PNG header: 2 and 8 for 8-bit RGB.
 std::pair<int, int> PngColorTypeAndDepth(const QString& path)
 {
@@ -57,13 +40,6 @@ mode_t FileType(const QString& path)
 {
     struct stat status {};
     return lstat(path.toLocal8Bit().constData(), &status) == 0 ? status.st_mode & S_IFMT : 0;
-}
-
-void ExpectOneErrorLine(const RenderRun& run, const std::string& what)
-{
-    EXPECT_EQ(run.exitCode, 2) << what;
-    EXPECT_TRUE(run.standardError.startsWith("kvirlamo-render: ")) << run.standardError.toStdString();
-    EXPECT_EQ(run.standardError.count('\n'), 1) << run.standardError.toStdString();
 }
 
 const QStringList kSmallJulia{"julia", "--size", "61x47"};
@@ -199,7 +175,8 @@ TEST_F(Renderer, ShowsItsHelpAndVersion)
     for (const char* word : {"mandelbrot", "julia", "dragon", "X0=", "adderEd=", "Jaddered=", "Pd=", "Daddered=",
                              "left and right edges", "16777215 / adder", "-o FILE", "--size WIDTH[xHEIGHT]",
                              "--part K/N", "--threads N", "join -o FILE", "--time", "--kernel NAME", "--version",
-                             "Examples:"})
+                             "--frames N", "--to FIELD=TEXT", "-o PATTERN", "--only A-B", "--keep-existing",
+                             "--list-frames", "Examples:"})
         EXPECT_TRUE(text.contains(QLatin1String(word))) << word;
     EXPECT_EQ(RunRenderer({"dragon", "--size", "nonsense", "--help"}).standardOutput, help.standardOutput);
 

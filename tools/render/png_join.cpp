@@ -85,6 +85,12 @@ public:
 
     bool AtEnd() { return std::fgetc(file_.get()) == EOF; }
     long Offset() { return std::ftell(file_.get()); }
+    // Passes over the rest of a chunk, its data and CRC unread; a file cut short shows at the next read.
+    void Skip(uint32_t size)
+    {
+        if (std::fseek(file_.get(), long(size), SEEK_CUR) != 0)
+            throw Damaged(std::string("cannot be read: ") + std::strerror(errno));
+    }
 
     // Starts the CRC of a chunk whose length and type were read before.
     void StartChunk(std::string_view type) { crc_ = crc32(0, reinterpret_cast<const uint8_t*>(type.data()), 4); }
@@ -449,6 +455,42 @@ bool IsCompletePart(const std::string& path, const PictureRecord& record)
         return false;
     }
     return true;
+}
+
+std::optional<std::vector<PngText>> ReadWholePngTexts(const std::string& path)
+{
+    std::vector<PngText> texts;
+    try {
+        ChunkReader reader(path);
+        uint8_t signature[8];
+        reader.Read(signature, sizeof signature);
+        if (!std::ranges::equal(signature, kPngSignature))
+            return std::nullopt;
+        for (bool imageData = false;;) {
+            uint32_t length = 0;
+            const std::string type = reader.NextChunk(length);
+            imageData = imageData || type == "IDAT";
+            const bool text = !imageData && (type == "tEXt" || type == "iTXt");
+            if ((text && length > kLongestTextChunk) || (type == "IEND" && length != 0))
+                return std::nullopt;
+            if (!text && type != "IEND") {
+                reader.Skip(length + 4);
+                continue;
+            }
+            std::vector<uint8_t> data(length);
+            reader.ReadData(data.data(), data.size());
+            reader.CheckCrc(type);
+            if (type == "IEND")
+                break;
+            const auto [keyword, value] = TextOf(type, data);
+            texts.push_back({keyword, value, type == "iTXt"});
+        }
+        if (!reader.AtEnd()) // nothing after the end
+            return std::nullopt;
+    } catch (const Fault&) {
+        return std::nullopt;
+    }
+    return texts;
 }
 
 std::optional<std::string> JoinParts(const std::vector<std::string>& paths, const ByteSink& sink)

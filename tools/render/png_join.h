@@ -19,3 +19,7 @@ std::optional<std::string> JoinParts(const std::vector<std::string>& parts, cons
 // Whether the file is a part that the join would take as the recorded part of the recorded picture,
 // drawn by the recorded program: complete, undamaged, and with these text chunks.
 bool IsCompletePart(const std::string& path, const PictureRecord& record);
+
+// The text chunks before the image data of a whole PNG file (each text chunk's CRC checked, every
+// chunk there up to its end chunk); none for a file that cannot be read, is no PNG or is cut short.
+std::optional<std::vector<PngText>> ReadWholePngTexts(const std::string& path);

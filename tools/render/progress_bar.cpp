@@ -2,11 +2,13 @@
 #include "progress_bar.h"
 
 #include <cmath>
+#include <unistd.h>
 
 namespace {
 
 constexpr int kBarWidth = 40;
 constexpr double kSecondsBeforeEstimate = 3.0;
+constexpr auto kQuietTime = std::chrono::seconds(1);
 
 std::string Duration(double seconds)
 {
@@ -47,10 +49,22 @@ void ProgressBar::Clear()
     shown_.clear();
 }
 
-std::string RowsAndTimeLeft(uint64_t rows, uint64_t total, double elapsedSeconds)
+std::string DoneAndTimeLeft(uint64_t done, uint64_t total, std::string_view unit, double elapsedSeconds)
 {
-    std::string text = std::to_string(rows) + "/" + std::to_string(total) + " rows";
-    if (elapsedSeconds >= kSecondsBeforeEstimate && rows > 0 && rows < total)
-        text += ", about " + Duration(elapsedSeconds * double(total - rows) / double(rows)) + " left";
+    std::string text = std::to_string(done) + "/" + std::to_string(total) + " " + std::string(unit);
+    if (elapsedSeconds >= kSecondsBeforeEstimate && done > 0 && done < total)
+        text += ", about " + Duration(elapsedSeconds * double(total - done) / double(done)) + " left";
     return text;
+}
+
+TerminalProgress::TerminalProgress(uint64_t total, std::string unit)
+    : total_(total), unit_(std::move(unit)), shown_(isatty(STDERR_FILENO) == 1)
+{
+}
+
+void TerminalProgress::Show(uint64_t done)
+{
+    const std::chrono::duration<double> elapsed = Clock::now() - start_;
+    if (shown_ && elapsed >= kQuietTime)
+        bar_.Show(done, total_, DoneAndTimeLeft(done, total_, unit_, elapsed.count()));
 }

@@ -8,8 +8,8 @@
 #include <utility>
 
 const char* const kRenderUsage =
-    "usage: kvirlamo-render mandelbrot|julia|dragon [FIELD=TEXT ...] [--size W[xH]] [--part K/N [--keep-existing]] "
-    "[--threads N] [--time] [--kernel NAME] -o FILE | kvirlamo-render join -o FILE PART...";
+    "usage: kvirlamo-render VIEW [FIELD=TEXT ...] [--size W[xH]] [--part K/N | --frames N --to ...] "
+    "[--keep-existing] [--threads N] [--time] [--kernel NAME] -o FILE | kvirlamo-render join -o FILE PART...";
 
 namespace {
 
@@ -21,15 +21,19 @@ constexpr size_t kQuotedEnds = 30;
 struct OptionSpec {
     std::string_view name;
     bool takesValue;
+    bool repeatable = false;
 };
 
 const std::vector<OptionSpec> kRenderOptions = {
-    {"-o", true},      {"--size", true}, {"--part", true},          {"--threads", true},
-    {"--kernel", true}, {"--time", false}, {"--keep-existing", false}};
+    {"-o", true},      {"--size", true},          {"--part", true},         {"--threads", true},
+    {"--kernel", true}, {"--time", false},        {"--frames", true},       {"--to", true, true},
+    {"--only", true},  {"--keep-existing", false}, {"--list-frames", false}};
 const std::vector<OptionSpec> kJoinOptions = {{"-o", true}};
+const char* const kFilmOptions[] = {"--to", "--only", "--list-frames"};
 
 struct SplitArguments {
     std::map<std::string, std::string, std::less<>> options; // name and value ("" for a flag)
+    std::vector<std::pair<std::string, std::string>> repeated; // of the options that may be repeated
     std::vector<std::string> operands;
 };
 
@@ -61,7 +65,9 @@ std::variant<SplitArguments, std::string> SplitOptions(const std::vector<std::st
                 return name + " needs a value; " + kRenderUsage;
             value = arguments[++i];
         }
-        if (!split.options.emplace(name, value).second)
+        if (spec->repeatable)
+            split.repeated.emplace_back(name, value);
+        else if (!split.options.emplace(name, value).second)
             return name + " is given more than once";
     }
     return split;
@@ -110,6 +116,18 @@ std::optional<PartChoice> ParsePart(const std::string& text, uint32_t height)
     return PartChoice{*index, *count};
 }
 
+std::optional<FrameRange> ParseFrameRange(std::string_view text)
+{
+    const size_t dash = text.find('-');
+    if (dash == std::string_view::npos)
+        return std::nullopt;
+    const auto first = ParseNumber(text.substr(0, dash), 0, UINT32_MAX);
+    const auto last = ParseNumber(text.substr(dash + 1), 0, UINT32_MAX);
+    if (!first || !last || *first > *last)
+        return std::nullopt;
+    return FrameRange{*first, *last};
+}
+
 std::string ViewName(View view)
 {
     constexpr const char* names[] = {"mandelbrot", "julia", "dragon"};
@@ -149,12 +167,47 @@ std::optional<std::string> SetFields(RenderRequest& request, const std::vector<s
     return std::nullopt;
 }
 
+// Reads the film's options into the request, or the reason why they make no film.
+std::optional<std::string> ParseFilm(RenderRequest& request,
+                                     const std::map<std::string, std::string, std::less<>>& options,
+                                     const std::vector<std::pair<std::string, std::string>>& repeated)
+{
+    FilmRequest film;
+    const std::string& frames = options.at("--frames");
+    const auto count = ParseNumber(frames, 0, UINT32_MAX);
+    if (!count)
+        return "--frames " + Quoted(frames) + " is not a whole number of frames";
+    film.frames = *count;
+    film.last = request.fields;
+    for (const auto& [option, value] : repeated) {
+        const size_t equals = value.find('=');
+        if (equals == std::string::npos)
+            return "--to " + Quoted(value) + " is not FIELD=TEXT";
+        const std::string name = value.substr(0, equals);
+        if (!SetFieldText(film.last, name, value.substr(equals + 1)))
+            return "the " + ViewName(request.view) + " view has no field " + Quoted(name) + "; its fields are " +
+                   JoinedNames(FieldNames(request.view));
+        if (std::ranges::any_of(film.to, [&](const auto& to) { return to.first == name; }))
+            return "--to " + Quoted(name) + " is given more than once";
+        film.to.emplace_back(name, value.substr(equals + 1));
+    }
+    if (options.contains("--only")) {
+        const std::string& only = options.at("--only");
+        film.only = ParseFrameRange(only);
+        if (!film.only)
+            return "--only " + Quoted(only) + " is not FIRST-LAST, two frame numbers";
+    }
+    film.listFrames = options.contains("--list-frames");
+    request.film = std::move(film);
+    return std::nullopt;
+}
+
 std::variant<RenderRequest, JoinRequest, RenderInfo, std::string> ParseJoin(const std::vector<std::string>& arguments)
 {
     const auto split = SplitOptions(arguments, 1, kJoinOptions);
     if (const auto* reason = std::get_if<std::string>(&split))
         return *reason;
-    const auto& [options, operands] = std::get<SplitArguments>(split);
+    const auto& [options, repeated, operands] = std::get<SplitArguments>(split);
     if (!options.contains("-o"))
         return std::string("no output file given; ") + kRenderUsage;
     if (operands.empty())
@@ -180,7 +233,7 @@ std::variant<RenderRequest, JoinRequest, RenderInfo, std::string> ParseRender(co
     const auto split = SplitOptions(arguments, 1, kRenderOptions);
     if (const auto* reason = std::get_if<std::string>(&split))
         return *reason;
-    const auto& [options, operands] = std::get<SplitArguments>(split);
+    const auto& [options, repeated, operands] = std::get<SplitArguments>(split);
     if (const auto reason = SetFields(request, operands))
         return *reason;
     for (const auto& [name, value] : options) {
@@ -207,6 +260,19 @@ std::variant<RenderRequest, JoinRequest, RenderInfo, std::string> ParseRender(co
             request.size = *size;
         }
     }
+    const bool film = options.contains("--frames");
+    const bool filmOnly = !repeated.empty() || std::ranges::any_of(kFilmOptions, [&](const char* option) {
+        return options.contains(std::string_view(option));
+    });
+    if (filmOnly && !film)
+        return std::string("--to, --only and --list-frames make a film: give its --frames; ") +
+               kRenderUsage;
+    if (film) {
+        if (const auto reason = ParseFilm(request, options, repeated))
+            return *reason;
+        if (options.contains("--part"))
+            return std::string("--part draws a part of one picture, and --frames a film: give one of them");
+    }
     if (options.contains("--part")) { // once the height is known
         const std::string& value = options.at("--part");
         request.part = ParsePart(value, request.size.height);
@@ -214,10 +280,12 @@ std::variant<RenderRequest, JoinRequest, RenderInfo, std::string> ParseRender(co
             return "part " + Quoted(value) + " is not K/N with N from 1 to the height (" +
                    std::to_string(request.size.height) + ") and K from 0 to N-1";
     }
-    if (request.output.empty())
+    if (request.output.empty() && !(request.film && request.film->listFrames))
         return std::string("no output file given; ") + kRenderUsage;
-    if (request.keepExisting && (!request.part || request.output == "-"))
-        return "--keep-existing keeps a part file already drawn: give --part K/N and -o FILE";
+    if (request.keepExisting && !request.part && !request.film)
+        return "--keep-existing keeps part or frame files already drawn: give --part K/N or --frames N";
+    if (request.keepExisting && request.output == "-")
+        return "--keep-existing keeps part or frame files, and -o - writes none";
     return request;
 }
 
@@ -249,7 +317,8 @@ size_t CharacterStart(std::string_view text, size_t at)
     return at;
 }
 
-// A word as a shell reads it back: as it is when it holds only safe characters, otherwise quoted.
+} // namespace
+
 std::string ShellWord(const std::string& word)
 {
     const auto safe = [](char c) {
@@ -263,8 +332,6 @@ std::string ShellWord(const std::string& word)
         quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
     return quoted + "'";
 }
-
-} // namespace
 
 std::string Quoted(std::string_view text)
 {
@@ -291,8 +358,9 @@ std::string RenderHelp()
 {
     return std::string(kRenderUsage) +
            "\n\n"
-           "Draws one view of Kvirlamo without a window, exactly as the window draws it, into an 8-bit\n"
-           "RGB PNG file, or joins parts drawn apart into the whole picture.\n\n"
+           "Draws one VIEW of Kvirlamo (mandelbrot, julia or dragon) without a window, exactly as the\n"
+           "window draws it, into an 8-bit RGB PNG file or the frames of a film, or joins parts drawn\n"
+           "apart into the whole picture.\n\n"
            "Views, their stored picture sizes and fields with the texts they keep when not given:\n" +
            HelpLine(View::Mandelbrot) + HelpLine(View::Julia) + HelpLine(View::Dragon) +
            "\n"
@@ -330,12 +398,24 @@ std::string RenderHelp()
            "  --kernel NAME  forces one of the kernels scalar, baseline, sse2, avx2, avx512 (x86-64), neon\n"
            "                 (arm64) instead of the best the processor has; every kernel draws the same\n"
            "                 picture\n"
-           "  --option=VALUE works as well as --option VALUE; each option is given at most once\n"
+           "  --option=VALUE works as well as --option VALUE; each option but --to is given at most once\n"
            "  --help         shows this text\n"
            "  --version      shows the version\n\n"
            "The picture is drawn in bands of rows, each compressed while the next is drawn, so memory\n"
            "stays a few tens of megabytes whatever the size. Every PNG records in text chunks the\n"
            "program, the view, every field's text, the size and, for a part, its rows.\n\n"
+           "Films:\n"
+           "  --frames N     draws a film of N frames: frame 0 from the fields given, the last from the\n"
+           "                 same fields with the --to texts. The Mandelbrot window zooms at a constant\n"
+           "                 speed about the point that stays in place (a window of the same size pans),\n"
+           "                 P, Q, Pd, Qd move in equal steps, the counts geometrically in whole numbers\n"
+           "  --to FIELD=TEXT  a field's text in the last frame, once for each field that moves\n"
+           "  -o PATTERN     the frame files, with a frame number as in zoom-%05d.png (%% for a '%');\n"
+           "                 '-' writes the frames one after another to standard output as a PNG stream\n"
+           "  --only A-B     draws frames A to B only, named as in the whole film\n"
+           "  --keep-existing  keeps a frame file already there that records the same film and frame\n"
+           "  --list-frames  prints each frame's number and fields as FIELD=TEXT, and draws nothing\n"
+           "Each frame is the picture that its fields alone draw; each file appears only when complete.\n\n"
            "join -o FILE PART...\n"
            "                 joins the parts of one picture, in any order, into the whole picture,\n"
            "                 without compressing anything again; a missing, repeated or overlapping part,\n"
@@ -345,7 +425,9 @@ std::string RenderHelp()
            "Examples:\n"
            "  kvirlamo-render julia P=-0.8 Q=0.156 N=64 --size 1200 -o julia.png\n"
            "  kvirlamo-render mandelbrot --size 24000 --part 0/2 -o p0.png   (and --part 1/2 -o p1.png)\n"
-           "  kvirlamo-render join -o poster.png p1.png p0.png\n";
+           "  kvirlamo-render join -o poster.png p1.png p0.png\n"
+           "  kvirlamo-render julia P=-0.8 Q=0.156 --size 640x480 --frames 120 --to P=-0.123 --to Q=0.745 \\\n"
+           "      -o - | ffmpeg -f image2pipe -framerate 30 -i - -pix_fmt yuv420p morph.mp4\n";
 }
 
 std::variant<RenderRequest, JoinRequest, RenderInfo, std::string> ParseCommandLine(

@@ -12,20 +12,9 @@
 
 #include <chrono>
 #include <cstdio>
-#include <unistd.h>
 
 namespace {
 
-constexpr auto kQuietTime = std::chrono::seconds(1);
-
-// Tells the user of each field whose text is no number which value it takes instead.
-void NoteFallbacks(const RenderRequest& request)
-{
-    for (const auto& [name, text] : FieldTexts(request.fields))
-        if (!IsNumberOfField(request.view, name, text))
-            std::fprintf(stderr, "kvirlamo-render: %s %s is no number; it takes the fallback %s\n", name.c_str(),
-                         Quoted(text).c_str(), FallbackOf(request.view, name).c_str());
-}
 
 // A Mandelbrot picture of one colour is most often a window deeper than its adder lets the points be
 // stepped; a Julia set's or dragon's, a constant whose points all escape, or a depth too small.
@@ -40,27 +29,6 @@ void NoteOneColor(const RenderRequest& request, uint32_t color)
     std::fprintf(stderr, "kvirlamo-render: every pixel has the one colour #%06X; %s\n", unsigned(color), hint.c_str());
 }
 
-// The progress bar, on a terminal only, shown once the drawing has run a second.
-class RowProgress {
-public:
-    explicit RowProgress(uint32_t rows) : rows_(rows), shown_(isatty(STDERR_FILENO) == 1) {}
-    ~RowProgress() { bar_.Clear(); }
-
-    void Show(uint32_t written)
-    {
-        const std::chrono::duration<double> elapsed = Clock::now() - start_;
-        if (shown_ && elapsed >= kQuietTime)
-            bar_.Show(written, rows_, RowsAndTimeLeft(written, rows_, elapsed.count()));
-    }
-
-private:
-    using Clock = std::chrono::steady_clock;
-    const uint32_t rows_;
-    const bool shown_;
-    const Clock::time_point start_ = Clock::now();
-    ProgressBar bar_{stderr};
-};
-
 } // namespace
 
 int Fail(const std::string& message)
@@ -69,12 +37,32 @@ int Fail(const std::string& message)
     return kUsageError;
 }
 
-int RunRender(const RenderRequest& request, const std::string& version)
+void NoteFallback(View view, const std::string& name, const std::string& text)
+{
+    if (!IsNumberOfField(view, name, text))
+        std::fprintf(stderr, "kvirlamo-render: %s %s is no number; it takes the fallback %s\n", name.c_str(),
+                     Quoted(text).c_str(), FallbackOf(view, name).c_str());
+}
+
+void NoteFallbacks(View view, const ViewFields& fields)
+{
+    for (const auto& [name, text] : FieldTexts(fields))
+        NoteFallback(view, name, text);
+}
+
+std::optional<std::string> SetUpWorkers(const RenderRequest& request)
 {
     if (request.kernel && !UseKernel(*request.kernel))
-        return Fail("this processor cannot run the kernel '" + std::string(KernelName(*request.kernel)) + "'");
+        return "this processor cannot run the kernel '" + std::string(KernelName(*request.kernel)) + "'";
     if (request.threads != 0)
         WorkerPool::ChooseWorkerCount(request.threads);
+    return std::nullopt;
+}
+
+int RunRender(const RenderRequest& request, const std::string& version)
+{
+    if (const auto reason = SetUpWorkers(request))
+        return Fail(*reason);
     const unsigned threads = WorkerPool::Shared().WorkerCount();
 
     const auto [width, height] = request.size;
@@ -94,9 +82,9 @@ int RunRender(const RenderRequest& request, const std::string& version)
     const auto cannotWrite = [&] { return Fail("cannot write " + Quoted(request.output) + ": " + output.Error()); };
     if (!output.Open(request.output))
         return cannotWrite();
-    NoteFallbacks(request);
+    NoteFallbacks(request.view, request.fields);
 
-    ReadFields(request.fields);
+    ReadViewFields(request.fields);
     ApplyPresets(request.view, DrawParams);
     const DrawingSetup whole = PrepareDrawing(request.view, DrawParams, width, height);
     BandsDrawn drawn;
@@ -104,7 +92,7 @@ int RunRender(const RenderRequest& request, const std::string& version)
     {
         PngStream stream([&](const uint8_t* bytes, size_t size) { return output.Write(bytes, size); }, width,
                          rows.count, TextsOf(record), request.part ? StreamEnd::Joinable : StreamEnd::Whole, threads);
-        RowProgress progress(rows.count);
+        TerminalProgress progress(rows.count, "rows");
         drawn = DrawInBands(whole, rows, BandRows(width), stream, [&] { progress.Show(stream.RowsWritten()); });
         written = drawn.handedOver && stream.Finish();
         if (!written && stream.OutOfMemory())

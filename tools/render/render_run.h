@@ -4,12 +4,21 @@
 
 #include "render_request.h"
 
+#include <optional>
 #include <string>
 
 inline constexpr int kUsageError = 2;
 
 // Writes "kvirlamo-render: MESSAGE" on standard error; returns kUsageError.
 int Fail(const std::string& message);
+
+// Takes the request's kernel and number of threads for the workers; the reason when this processor
+// cannot run the kernel.
+std::optional<std::string> SetUpWorkers(const RenderRequest& request);
+// Tells the user, on standard error, that the field's text is no number and which value it takes.
+void NoteFallback(View view, const std::string& name, const std::string& text);
+// The same for each of the fields.
+void NoteFallbacks(View view, const ViewFields& fields);
 
 int RunRender(const RenderRequest& request, const std::string& version);
 int RunJoin(const JoinRequest& request);

@@ -5,6 +5,7 @@
 #include "fractal/fields/field_reading.h"
 
 #include <algorithm>
+#include <cassert>
 #include <charconv>
 
 namespace {
@@ -48,30 +49,8 @@ const FieldTable<DragonFields>& TableOf(const DragonFields&)
     return kDragonFields;
 }
 
-void ReadInto(const MandelbrotFields& fields)
-{
-    ReadMandelbrotFields(fields);
-}
-
-void ReadInto(const JuliaFields& fields)
-{
-    ReadJuliaFields(fields);
-}
-
-void ReadInto(const DragonFields& fields)
-{
-    ReadDragonFields(fields);
-}
-
-std::string Shortest(double value)
-{
-    char text[32];
-    const auto result = std::to_chars(text, text + sizeof text, value);
-    return std::string(text, result.ptr);
-}
-
 // Whether the field holds a decimal number, and the value, as text, that the field holding `text`
-// reads into its parameter: read as the window reads its fields, DrawParams kept as it was.
+// reads into its parameter, read as the window reads its fields.
 template <typename Fields>
 std::pair<bool, std::string> ReadAlone(const std::string& name, const std::string& text)
 {
@@ -79,12 +58,10 @@ std::pair<bool, std::string> ReadAlone(const std::string& name, const std::strin
     const auto& table = TableOf(fields);
     const auto field = std::ranges::find_if(table, [&](const auto& entry) { return name == entry.name; });
     fields.*field->text = text;
-    const DrawParameters kept = DrawParams;
-    ReadInto(fields);
-    const DrawParameters read = DrawParams;
-    DrawParams = kept;
+    DrawParameters read;
+    ReadViewFields(fields, read);
     if (const auto* real = std::get_if<double DrawParameters::*>(&field->parameter))
-        return {true, Shortest(read.**real)};
+        return {true, RealText(read.**real)};
     return {false, std::to_string(read.*std::get<uint32_t DrawParameters::*>(field->parameter))};
 }
 
@@ -148,9 +125,12 @@ std::vector<std::pair<std::string, std::string>> FieldTexts(const ViewFields& fi
         fields);
 }
 
-void ReadFields(const ViewFields& fields)
+std::string RealText(double value)
 {
-    std::visit([](const auto& viewFields) { ReadInto(viewFields); }, fields);
+    char text[32];
+    const auto result = std::to_chars(text, text + sizeof text, value);
+    assert(result.ec == std::errc());
+    return std::string(text, result.ptr);
 }
 
 std::string FallbackOf(View view, const std::string& name)

@@ -10,8 +10,6 @@
 #include <variant>
 #include <vector>
 
-using ViewFields = std::variant<MandelbrotFields, JuliaFields, DragonFields>;
-
 // The fields with the texts the window starts with.
 ViewFields StoredFields(View view);
 // The fields' names, in the order in which the window reads them.
@@ -24,8 +22,8 @@ bool SetFieldText(ViewFields& fields, const std::string& name, const std::string
 // Each field's name and text, in the order in which the window reads them.
 std::vector<std::pair<std::string, std::string>> FieldTexts(const ViewFields& fields);
 
-// Reads the fields into DrawParams, exactly as the window's button does.
-void ReadFields(const ViewFields& fields);
+// The shortest text that a field reads as exactly this finite value.
+std::string RealText(double value);
 
 // The value that a text that is no number takes in the named field, as text.
 std::string FallbackOf(View view, const std::string& name);

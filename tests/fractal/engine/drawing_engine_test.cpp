@@ -1,11 +1,13 @@
 // Tests of computing a drawing's blocks on the workers: blocks asked for in any order, the block asked
-// for before those computed ahead, and dropping a block whose pixels never end.
+// for before those computed ahead, dropping a block whose pixels never end, and a following drawing
+// begun while the live one ends.
 #include "fractal/rules/counter_depth.h"
 #include "fractal/engine/drawing_engine.h"
 #include "tests/fractal/engine/gated_kernel.h"
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <vector>
 
 namespace {
@@ -87,6 +89,60 @@ TEST(DrawingEngine, CancelsTheWorkOfADroppedBlock)
     }
     EXPECT_FALSE(kernel.GaveUp());
     EXPECT_TRUE(kernel.Computed().empty());
+}
+
+// A film's next frame: its engine is made, and its first blocks computed meanwhile, while the frame
+// before is still drawn; it outlives that frame's engine and then gives every block its colours.
+TEST(DrawingEngine, BeginsAFollowingDrawingWhileTheLiveOneEnds)
+{
+    const DrawParameters nextParams{-1.0, 0.5, -0.6, 0.6, 0.0, 0.0, kColorCount, 1000};
+    const auto noEvents = [] { return false; };
+    auto live = std::make_unique<DrawingEngine>(PrepareDrawing(View::Mandelbrot, kQuickMandelbrot, 170, 31), 40,
+                                                WorkerPool::Shared(), DrawingEngine::Start::Following);
+    DrawingEngine next(PrepareDrawing(View::Mandelbrot, nextParams, 213, 29), 40, WorkerPool::Shared(),
+                       DrawingEngine::Start::Following);
+    next.ComputeFirstBlocksMeanwhile();
+    for (uint32_t block = 0; block < live->BlockCount(); ++block)
+        ExpectReferenceBlock(live->Setup(), live->FirstColumn(block), live->ColumnCount(block),
+                             live->ComputeBlock(block, noEvents));
+    live.reset();
+    for (uint32_t block = 0; block < next.BlockCount(); ++block)
+        ExpectReferenceBlock(next.Setup(), next.FirstColumn(block), next.ColumnCount(block),
+                             next.ComputeBlock(block, noEvents));
+}
+
+// The following drawing's first blocks wait below all of the live drawing's, even those queued after
+// them: with leave for two blocks, the one worker computes the live drawing's block asked for
+// (column 0) and the one ahead of it (column 40), and only then, with more leave, the next drawing's
+// blocks of 30 columns (0, 30, 60).
+TEST(DrawingEngine, ComputesAFollowingDrawingsBlocksOnlyWhenTheLiveOneLeavesTheWorkersIdle)
+{
+    GatedKernel kernel;
+    WorkerPool pool(1, kernel.Compute());
+    auto live = std::make_unique<DrawingEngine>(PrepareDrawing(View::Mandelbrot, kQuickMandelbrot, 80, 8), 40, pool,
+                                                DrawingEngine::Start::Following);
+    DrawingEngine next(PrepareDrawing(View::Mandelbrot, kQuickMandelbrot, 90, 8), 30, pool,
+                       DrawingEngine::Start::Following);
+    next.ComputeFirstBlocksMeanwhile();
+    int pumps = 0;
+    // Lets `blocks` blocks be computed at the first pump; gives up after three seconds.
+    const auto allow = [&](int blocks) {
+        pumps = 0;
+        return [&, blocks] {
+            if (pumps++ == 0)
+                kernel.Allow(blocks);
+            return pumps > 300;
+        };
+    };
+    ASSERT_NE(live->ComputeBlock(0, allow(2)), nullptr);
+    kernel.WaitForWaiting(1);
+    EXPECT_EQ(kernel.Computed(), (std::vector<uint32_t>{0, 40}));
+    ASSERT_NE(live->ComputeBlock(1, allow(0)), nullptr);
+    live.reset();
+    ASSERT_NE(next.ComputeBlock(0, allow(3)), nullptr);
+    for (uint32_t block = 1; block < 3; ++block)
+        ASSERT_NE(next.ComputeBlock(block, allow(0)), nullptr);
+    EXPECT_EQ(kernel.Computed(), (std::vector<uint32_t>{0, 40, 0, 30, 60}));
 }
 
 } // namespace

@@ -291,16 +291,20 @@ TEST_F(ProgressiveFrame, AStopWhileTheFirstBlockIsComputedDrawsNothing)
 TEST_F(ProgressiveFrame, StopDuringANestedDrawingStopsBoth)
 {
     TestHost host(130, 12);
-    host.onPump = [&](int pump) {
-        if (pump == 1) {
+    const TestBitmap& mandelbrot = host.Bitmap(View::Mandelbrot);
+    const TestBitmap& julia = host.Bitmap(View::Julia);
+    bool nested = false;
+    host.onPump = [&](int) {
+        // Pumps come while a block is computed too: each step waits for its drawing's first block shown.
+        if (!nested && mandelbrot.Pixel(0, 5) != kUntouched) {
+            nested = true;
             ReadJuliaFields({});
             DrawJulia(host);
-        } else if (pump == 2) {
+        } else if (nested && julia.Pixel(0, 5) != kUntouched) {
             StopRequested = true;
         }
     };
     DrawStoredMandelbrot(host);
-    EXPECT_EQ(host.pumps, 2);
     EXPECT_TRUE(OnlyFirstColumnsDrawn(host.Bitmap(View::Mandelbrot), 40));
     EXPECT_TRUE(OnlyFirstColumnsDrawn(host.Bitmap(View::Julia), 40));
 }

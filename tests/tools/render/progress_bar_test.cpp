@@ -77,7 +77,7 @@ TEST(ProgressBar, ClearingBlanksTheLineOnlyWhenABarWasShown)
 
 namespace {
 
-TEST(ProgressBar, TellsTheRowsWrittenAndOnceTheDrawingHasRunAFewSecondsTheTimeLeft)
+TEST(ProgressBar, TellsWhatIsDoneAndOnceTheWorkHasRunAFewSecondsTheTimeLeft)
 {
     const struct {
         uint64_t rows, total;
@@ -93,7 +93,8 @@ TEST(ProgressBar, TellsTheRowsWrittenAndOnceTheDrawingHasRunAFewSecondsTheTimeLe
         {2000, 2000, 90.5, "2000/2000 rows"},
     };
     for (const auto& [rows, total, elapsed, text] : cases)
-        EXPECT_EQ(RowsAndTimeLeft(rows, total, elapsed), text);
+        EXPECT_EQ(DoneAndTimeLeft(rows, total, "rows", elapsed), text);
+    EXPECT_EQ(DoneAndTimeLeft(30, 300, "frames", 10.0), "30/300 frames, about 1 min 30 s left");
 }
 
 TEST(ProgressBar, ShowsItsNoteAfterThePercentageAndBlanksWhatAShorterLineLeaves)

@@ -49,12 +49,12 @@ const std::string kSeven = "7";
 
 // Reads the view's stored fields into DrawParams as the window does, with one field's text made kSeven.
 template <typename Fields>
-std::function<void()> ReadWithSeven(std::string Fields::*field, void (*read)(const Fields&))
+std::function<void()> ReadWithSeven(std::string Fields::*field, void (*read)(const Fields&, DrawParameters&))
 {
     return [field, read] {
         Fields fields;
         fields.*field = kSeven;
-        read(fields);
+        read(fields, DrawParams);
     };
 }
 
@@ -84,7 +84,7 @@ TEST(RenderRequest, EachFieldReachesItsOwnParameter)
     for (const FieldCase& c : cases) {
         SCOPED_TRACE(std::string(c.view) + " " + c.field);
         const RenderRequest request = Render({c.view, std::string(c.field) + "=" + kSeven, "-o", "out.png"});
-        const DrawParameters fromCommandLine = ParamsAfter([&] { ReadFields(request.fields); });
+        const DrawParameters fromCommandLine = ParamsAfter([&] { ReadViewFields(request.fields); });
         const DrawParameters fromWindow = ParamsAfter(c.readInWindow);
         EXPECT_EQ(Tied(fromCommandLine), Tied(fromWindow));
     }
@@ -135,13 +135,14 @@ TEST(RenderRequest, ReadsPartsThreadsAndOptionsGivenWithAnEqualsSign)
         EXPECT_NE(Reason({"julia", "--threads", threads, "-o", "j.png"}).find("threads"), std::string::npos) << threads;
 }
 
-TEST(RenderRequest, KeepsExistingPartsOnlyOfAPartWrittenToAFile)
+TEST(RenderRequest, KeepsExistingPartsOrFramesOnlyWrittenToFiles)
 {
     EXPECT_TRUE(Render({"julia", "--part", "1/2", "--keep-existing", "-o", "j.png"}).keepExisting);
     EXPECT_FALSE(Render({"julia", "--part", "1/2", "-o", "j.png"}).keepExisting);
     for (const Arguments& arguments : {Arguments{"julia", "--keep-existing", "-o", "j.png"},
                                        Arguments{"julia", "--part", "1/2", "--keep-existing", "-o", "-"}})
-        EXPECT_NE(Reason(arguments).find("--keep-existing keeps a part file"), std::string::npos) << arguments.back();
+        EXPECT_NE(Reason(arguments).find("--keep-existing keeps part or frame files"), std::string::npos)
+            << arguments.back();
 }
 
 TEST(RenderRequest, ReadsAJoinOfParts)

@@ -1,0 +1,213 @@
+// Draws a film's frames one after another on the shared workers, each handed complete to a writer
+// thread that compresses and writes it while the next frame is drawn.
+//
+// Threads. The calling thread draws each frame into a free bitmap (the pool's workers compute its
+// blocks) and queues it; the writer thread writes the queued bitmaps in order and frees them. A
+// bitmap belongs to the drawing thread while it is free or being drawn, and to the writer from the
+// moment it is queued until the writer frees it; both hand-overs happen with the mutex held. A few
+// bitmaps let the drawing run ahead while a frame is slow to compress, so that the workers do not
+// wait for it. The next frame's engine is made as a frame starts, on the drawing thread, and its
+// first blocks take the workers that the frame leaves idle, above all while its last columns end.
+#include "frame_pipeline.h"
+
+#include "fractal/engine/drawing_engine.h"
+#include "fractal/engine/drawing_setup.h"
+#include "fractal/frame/drawing_host.h"
+#include "fractal/frame/progressive_frame.h"
+
+#include <algorithm>
+#include <cassert>
+#include <condition_variable>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr uint32_t kOpaqueBlack = 0xFF000000;
+// The memory that the frames drawn ahead of the writer may take, and the most frames kept.
+constexpr size_t kBitmapBytes = size_t(64) << 20;
+constexpr size_t kMostBitmaps = 4;
+
+// A frame's bitmap, which counts the columns drawn and times the drawing.
+class FrameBitmap : public MemoryTarget {
+public:
+    explicit FrameBitmap(PictureSize size) : MemoryTarget(size.width, size.height, kOpaqueBlack) {}
+
+    void Start()
+    {
+        drawnColumns = 0;
+        started = false;
+    }
+    bool Map() override
+    {
+        if (!started)
+            firstMap = Clock::now();
+        started = true;
+        return MemoryTarget::Map();
+    }
+    void SetColumns(uint32_t x, uint32_t count, const uint32_t* colors) override
+    {
+        MemoryTarget::SetColumns(x, count, colors);
+        drawnColumns = x + count;
+    }
+    void Unmap() override
+    {
+        MemoryTarget::Unmap();
+        lastUnmap = Clock::now();
+    }
+
+    uint32_t drawnColumns = 0;
+    bool started = false;
+    Clock::time_point firstMap{};
+    Clock::time_point lastUnmap{};
+};
+
+// The film's stand-in for the window: the bitmap of the frame being drawn, and its progress.
+class FrameHost : public DrawingHost {
+public:
+    explicit FrameHost(const ShowFilmProgress& progress) : progress_(progress) {}
+
+    void DrawInto(FrameBitmap& bitmap, DrawingEngine& engine, double framesBefore)
+    {
+        bitmap_ = &bitmap;
+        framesBefore_ = framesBefore;
+        bitmap.Start();
+        if (bitmap.Map())
+            DrawBlocks(engine, bitmap, *this);
+    }
+    PixelTarget& ViewBitmap(View) override { return *bitmap_; }
+    void SetDrawingSize(uint32_t, uint32_t, uint32_t) override {}
+    void PumpEvents() override
+    {
+        if (progress_)
+            progress_(framesBefore_ + double(bitmap_->drawnColumns) / double(bitmap_->Width()));
+    }
+
+private:
+    const ShowFilmProgress& progress_;
+    FrameBitmap* bitmap_ = nullptr;
+    double framesBefore_ = 0;
+};
+
+// The engine of a frame's drawing, set up from its fields as a drawing of the view alone sets it up.
+std::unique_ptr<DrawingEngine> EngineOf(View view, PictureSize size, const ViewFields& fields)
+{
+    DrawParameters params;
+    ReadViewFields(fields, params);
+    ApplyPresets(view, params);
+    return std::make_unique<DrawingEngine>(PrepareDrawing(view, params, size.width, size.height), kColumnsPerBlock,
+                                           WorkerPool::Shared(), DrawingEngine::Start::Following);
+}
+
+// The frames' bitmaps: those free to draw into, and the frames queued for the writer.
+class Handover {
+public:
+    explicit Handover(PictureSize size)
+    {
+        const size_t frameBytes = size_t(size.width) * size.height * sizeof(uint32_t);
+        const size_t count = std::clamp<size_t>(kBitmapBytes / frameBytes, 2, kMostBitmaps);
+        for (size_t i = 0; i < count; ++i)
+            free_.push_back(&bitmaps_.emplace_back(size));
+    }
+
+    // A bitmap to draw into; none once a write has failed.
+    FrameBitmap* TakeFree()
+    {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [&] { return failed_ || !free_.empty(); });
+        if (failed_)
+            return nullptr;
+        FrameBitmap* bitmap = free_.back();
+        free_.pop_back();
+        return bitmap;
+    }
+    // Hands a drawn frame to the writer; false once a write has failed.
+    bool Queue(uint32_t frame, FrameBitmap* bitmap)
+    {
+        std::lock_guard lock(mutex_);
+        assert(std::ranges::find(free_, bitmap) == free_.end());
+        queued_.emplace_back(frame, bitmap);
+        changed_.notify_all();
+        return !failed_;
+    }
+    void EndOfFilm()
+    {
+        std::lock_guard lock(mutex_);
+        ended_ = true;
+        changed_.notify_all();
+    }
+
+    // The writer's loop, until the film has ended or a write failed.
+    void Write(const WriteFrame& write)
+    {
+        std::unique_lock lock(mutex_);
+        while (true) {
+            changed_.wait(lock, [&] { return !queued_.empty() || ended_; });
+            if (queued_.empty())
+                return;
+            const auto [frame, bitmap] = queued_.front();
+            queued_.pop_front();
+            lock.unlock();
+            const bool written = write(frame, *bitmap);
+            lock.lock();
+            assert(std::ranges::find(free_, bitmap) == free_.end());
+            free_.push_back(bitmap);
+            failed_ = failed_ || !written;
+            changed_.notify_all();
+            if (failed_)
+                return;
+        }
+    }
+    bool Failed()
+    {
+        std::lock_guard lock(mutex_);
+        return failed_;
+    }
+
+private:
+    std::deque<FrameBitmap> bitmaps_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::vector<FrameBitmap*> free_;
+    std::deque<std::pair<uint32_t, FrameBitmap*>> queued_;
+    bool ended_ = false;
+    bool failed_ = false;
+};
+
+} // namespace
+
+FilmDrawn DrawFrames(View view, PictureSize size, const std::vector<uint32_t>& frames,
+                     const std::function<ViewFields(uint32_t frame)>& fieldsOf, const WriteFrame& write,
+                     const ShowFilmProgress& progress)
+{
+    Handover handover(size);
+    FilmDrawn drawn;
+    {
+        std::jthread writer([&] { handover.Write(write); });
+        FrameHost host(progress);
+        std::unique_ptr<DrawingEngine> engine;
+        for (size_t i = 0; i < frames.size(); ++i) {
+            FrameBitmap* bitmap = handover.TakeFree();
+            if (bitmap == nullptr)
+                break;
+            if (!engine)
+                engine = EngineOf(view, size, fieldsOf(frames[i]));
+            std::unique_ptr<DrawingEngine> next;
+            if (i + 1 < frames.size()) {
+                next = EngineOf(view, size, fieldsOf(frames[i + 1]));
+                next->ComputeFirstBlocksMeanwhile();
+            }
+            host.DrawInto(*bitmap, *engine, double(i));
+            engine = std::move(next);
+            drawn.drawing += bitmap->lastUnmap - bitmap->firstMap;
+            if (!handover.Queue(frames[i], bitmap))
+                break;
+        }
+        handover.EndOfFilm();
+    }
+    drawn.written = !handover.Failed();
+    return drawn;
+}
