@@ -22,7 +22,6 @@ BandsDrawn DrawInBands(const DrawingSetup& whole, RowRange rows, uint32_t bandRo
                        const std::function<void()>& whileWaiting)
 {
     using Clock = std::chrono::steady_clock;
-    const auto start = Clock::now();
     const uint32_t width = whole.width;
     std::vector<uint32_t> band(size_t(width) * std::min(bandRows, rows.count));
     const auto pump = [&] {
@@ -34,10 +33,12 @@ BandsDrawn DrawInBands(const DrawingSetup& whole, RowRange rows, uint32_t bandRo
     for (uint32_t first = rows.first; first < rows.End(); first += bandRows) {
         const RowRange bandRange{first, std::min(bandRows, rows.End() - first)};
         {
+            const auto start = Clock::now();
             DrawingEngine engine(BandSetup(whole, bandRange), BandBlockColumns(bandRange.count));
             for (uint32_t block = 0; block < engine.BlockCount(); ++block)
                 CopyColumnsToRows(engine.ComputeBlock(block, pump), engine.ColumnCount(block), bandRange.count,
                                   band.data() + engine.FirstColumn(block), width);
+            drawn.drawing += Clock::now() - start;
         }
         const size_t pixels = size_t(width) * bandRange.count;
         if (oneColor) {
@@ -45,12 +46,9 @@ BandsDrawn DrawInBands(const DrawingSetup& whole, RowRange rows, uint32_t bandRo
             oneColor = (!drawn.onlyColor || *drawn.onlyColor == color) && AllOfColor(band, pixels, color);
             drawn.onlyColor = color;
         }
-        if (!stream.AddRows(band.data(), bandRange.count)) {
-            drawn.drawing = Clock::now() - start;
+        if (!stream.AddRows(band.data(), bandRange.count))
             return drawn;
-        }
     }
-    drawn.drawing = Clock::now() - start;
     drawn.handedOver = true;
     if (!oneColor)
         drawn.onlyColor.reset();

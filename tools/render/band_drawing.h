@@ -12,7 +12,7 @@
 
 struct BandsDrawn {
     bool handedOver = false;             // false: the stream failed, and the drawing stopped
-    std::chrono::duration<double> drawing{}; // from the first band's start to the last one's end
+    std::chrono::duration<double> drawing{}; // the bands' drawing, without the waits for the stream
     std::optional<uint32_t> onlyColor;   // the colour value of every pixel, when they all have one
 };
 
