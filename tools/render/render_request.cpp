@@ -18,17 +18,17 @@ constexpr unsigned kMostThreads = 1024;
 constexpr size_t kLongestQuote = 64;
 constexpr size_t kQuotedEnds = 30;
 
-struct OptionSpec {
+struct OptionForm {
     std::string_view name;
     bool takesValue;
     bool repeatable = false;
 };
 
-const std::vector<OptionSpec> kRenderOptions = {
+const std::vector<OptionForm> kRenderOptions = {
     {"-o", true},      {"--size", true},          {"--part", true},         {"--threads", true},
     {"--kernel", true}, {"--time", false},        {"--frames", true},       {"--to", true, true},
     {"--only", true},  {"--keep-existing", false}, {"--list-frames", false}};
-const std::vector<OptionSpec> kJoinOptions = {{"-o", true}};
+const std::vector<OptionForm> kJoinOptions = {{"-o", true}};
 const char* const kFilmOptions[] = {"--to", "--only", "--list-frames"};
 
 struct SplitArguments {
@@ -40,7 +40,7 @@ struct SplitArguments {
 // Splits the arguments into options, each given once, as "NAME VALUE" or "--NAME=VALUE", and the
 // other arguments; or the reason why they cannot be.
 std::variant<SplitArguments, std::string> SplitOptions(const std::vector<std::string>& arguments, size_t first,
-                                                       const std::vector<OptionSpec>& specs)
+                                                       const std::vector<OptionForm>& forms)
 {
     SplitArguments split;
     for (size_t i = first; i < arguments.size(); ++i) {
@@ -52,20 +52,20 @@ std::variant<SplitArguments, std::string> SplitOptions(const std::vector<std::st
         }
         const size_t equals = argument.starts_with("--") ? argument.find('=') : std::string::npos;
         const std::string name = argument.substr(0, equals);
-        const auto spec = std::ranges::find(specs, std::string_view(name), &OptionSpec::name);
-        if (spec == specs.end())
+        const auto form = std::ranges::find(forms, std::string_view(name), &OptionForm::name);
+        if (form == forms.end())
             return "unknown option " + Quoted(name) + "; " + kRenderUsage;
         std::string value;
         if (equals != std::string::npos) {
-            if (!spec->takesValue)
+            if (!form->takesValue)
                 return name + " takes no value";
             value = argument.substr(equals + 1);
-        } else if (spec->takesValue) {
+        } else if (form->takesValue) {
             if (i + 1 == arguments.size())
                 return name + " needs a value; " + kRenderUsage;
             value = arguments[++i];
         }
-        if (spec->repeatable)
+        if (form->repeatable)
             split.repeated.emplace_back(name, value);
         else if (!split.options.emplace(name, value).second)
             return name + " is given more than once";
