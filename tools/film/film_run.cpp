@@ -140,7 +140,6 @@ int RunFilm(const RenderRequest& request, const std::string& version)
     if (stream && !standardOutput.Commit())
         return Fail("cannot write to standard output: " + standardOutput.Error());
     if (request.reportTime)
-        std::fprintf(stderr, "%zu frames drawn in %.1f ms by %u thread%s\n", frames.size(),
-                     drawn.drawing.count() * 1000, threads, threads == 1 ? "" : "s");
+        ReportDrawingTime(std::to_string(frames.size()) + " frames", drawn.drawing, threads);
     return 0;
 }

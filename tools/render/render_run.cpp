@@ -15,7 +15,6 @@
 
 namespace {
 
-
 // A Mandelbrot picture of one colour is most often a window deeper than its adder lets the points be
 // stepped; a Julia set's or dragon's, a constant whose points all escape, or a depth too small.
 void NoteOneColor(const RenderRequest& request, uint32_t color)
@@ -48,6 +47,12 @@ void NoteFallbacks(View view, const ViewFields& fields)
 {
     for (const auto& [name, text] : FieldTexts(fields))
         NoteFallback(view, name, text);
+}
+
+void ReportDrawingTime(const std::string& what, std::chrono::duration<double> drawing, unsigned threads)
+{
+    std::fprintf(stderr, "%s%sdrawn in %.1f ms by %u thread%s\n", what.c_str(), what.empty() ? "" : " ",
+                 drawing.count() * 1000, threads, threads == 1 ? "" : "s");
 }
 
 std::optional<std::string> SetUpWorkers(const RenderRequest& request)
@@ -101,8 +106,7 @@ int RunRender(const RenderRequest& request, const std::string& version)
     if (!written || !output.Commit())
         return cannotWrite();
     if (request.reportTime)
-        std::fprintf(stderr, "drawn in %.1f ms by %u thread%s\n", drawn.drawing.count() * 1000, threads,
-                     threads == 1 ? "" : "s");
+        ReportDrawingTime("", drawn.drawing, threads);
     if (drawn.onlyColor && rows.count * uint64_t(width) > 1)
         NoteOneColor(request, *drawn.onlyColor);
     return 0;

@@ -4,6 +4,7 @@
 
 #include "render_request.h"
 
+#include <chrono>
 #include <optional>
 #include <string>
 
@@ -19,6 +20,9 @@ std::optional<std::string> SetUpWorkers(const RenderRequest& request);
 void NoteFallback(View view, const std::string& name, const std::string& text);
 // The same for each of the fields.
 void NoteFallbacks(View view, const ViewFields& fields);
+// Writes, for --time, how long the drawing of `what` took and on how many threads, on standard error:
+// "WHAT drawn in 5.4 ms by 2 threads" (just "drawn in ..." when `what` is empty).
+void ReportDrawingTime(const std::string& what, std::chrono::duration<double> drawing, unsigned threads);
 
 int RunRender(const RenderRequest& request, const std::string& version);
 int RunJoin(const JoinRequest& request);
