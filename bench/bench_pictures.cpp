@@ -145,15 +145,7 @@ std::optional<uint64_t> StepsAt(const DrawingSetup& setup, uint32_t column, uint
 {
     const double x = setup.columnX[column];
     const double y = setup.rowY[row];
-    switch (setup.view) {
-    case View::Mandelbrot:
-        return CountSteps<View::Mandelbrot>(setup, x, y, limit);
-    case View::Julia:
-        return CountSteps<View::Julia>(setup, x, y, limit);
-    case View::Dragon:
-        return CountSteps<View::Dragon>(setup, x, y, limit);
-    }
-    return std::nullopt;
+    return WithView(setup.view, [&](auto shown) { return CountSteps<decltype(shown)::value>(setup, x, y, limit); });
 }
 
 double SecondsSince(BenchClock::time_point start)

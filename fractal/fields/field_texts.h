@@ -2,6 +2,7 @@
 #pragma once
 
 #include "fractal/fields/draw_params.h"
+#include "fractal/fields/views.h"
 
 #include <string>
 #include <variant>
@@ -33,8 +34,12 @@ void ReadMandelbrotFields(const MandelbrotFields& fields, DrawParameters& params
 void ReadJuliaFields(const JuliaFields& fields, DrawParameters& params = DrawParams);
 void ReadDragonFields(const DragonFields& fields, DrawParameters& params = DrawParams);
 
-// The fields of any one of the views.
+// The fields of any one of the views, in the views' order.
 using ViewFields = std::variant<MandelbrotFields, JuliaFields, DragonFields>;
+
+// The fields of the given view.
+template <View view>
+using FieldsOf = std::variant_alternative_t<static_cast<size_t>(view), ViewFields>;
 
 // Reads the view's fields as its own reading above does.
 void ReadViewFields(const ViewFields& fields, DrawParameters& params = DrawParams);

@@ -97,14 +97,8 @@ testing::AssertionResult ShowsStoredTextsDrawing(PictureView& picture, View view
 {
     const uint32_t width = picture.Bitmap().Width();
     const uint32_t height = picture.Bitmap().Height();
-    const std::vector<uint32_t> reference = WithView(view, [&](auto shown) {
-        if constexpr (shown == View::Mandelbrot)
-            return ReferencePicture(MandelbrotFields{}, width, height);
-        else if constexpr (shown == View::Julia)
-            return ReferencePicture(JuliaFields{}, width, height);
-        else
-            return ReferencePicture(DragonFields{}, width, height);
-    });
+    const std::vector<uint32_t> reference = WithView(
+        view, [&](auto shown) { return ReferencePicture(FieldsOf<decltype(shown)::value>{}, width, height); });
     return SameColumns(BitmapPixels(picture), reference, width, firstColumn, std::min(endColumn, width));
 }
 

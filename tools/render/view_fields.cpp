@@ -65,18 +65,11 @@ std::pair<bool, std::string> ReadAlone(const std::string& name, const std::strin
     return {false, std::to_string(read.*std::get<uint32_t DrawParameters::*>(field->parameter))};
 }
 
+// Calls `visit` with the view's fields, holding their stored texts.
 template <typename Visit>
 auto WithFieldsOf(View view, Visit visit)
 {
-    switch (view) {
-    case View::Julia:
-        return visit(JuliaFields{});
-    case View::Dragon:
-        return visit(DragonFields{});
-    case View::Mandelbrot:
-        break;
-    }
-    return visit(MandelbrotFields{});
+    return WithView(view, [&](auto shown) { return visit(FieldsOf<decltype(shown)::value>{}); });
 }
 
 } // namespace
