@@ -58,13 +58,13 @@ std::string DoneAndTimeLeft(uint64_t done, uint64_t total, std::string_view unit
 }
 
 TerminalProgress::TerminalProgress(uint64_t total, std::string unit)
-    : total_(total), unit_(std::move(unit)), shown_(isatty(STDERR_FILENO) == 1)
+    : total_(total), unit_(std::move(unit)), onTerminal_(isatty(STDERR_FILENO) == 1)
 {
 }
 
 void TerminalProgress::Show(uint64_t done)
 {
     const std::chrono::duration<double> elapsed = Clock::now() - start_;
-    if (shown_ && elapsed >= kQuietTime)
+    if (onTerminal_ && elapsed >= kQuietTime)
         bar_.Show(done, total_, DoneAndTimeLeft(done, total_, unit_, elapsed.count()));
 }

@@ -40,7 +40,7 @@ private:
     using Clock = std::chrono::steady_clock;
     const uint64_t total_;
     const std::string unit_;
-    const bool shown_;
+    const bool onTerminal_;
     const Clock::time_point start_ = Clock::now();
     ProgressBar bar_{stderr};
 };
