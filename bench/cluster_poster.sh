@@ -14,7 +14,7 @@ source scripts/local-cluster.sh
 cluster_install
 bash scripts/install-packages.sh linux-perf
 bash scripts/build.sh >/dev/null
-export PATH="$PWD/build/tools:$PATH"
+export PATH="$PWD/build/renderer:$PATH"
 examples="$PWD/docs/examples"
 work=$(mktemp -d /tmp/kvirlamo-cluster-bench.XXXXXX)
 trap 'cluster_stop; rm -rf "$work"' EXIT

@@ -2,7 +2,7 @@
 // time that the film's whole run (bench/film_zoom.sh) is measured against.
 #include "bench_pictures.h"
 
-#include "tools/film/field_path.h"
+#include "renderer/film/field_path.h"
 
 #include <benchmark/benchmark.h>
 

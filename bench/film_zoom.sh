@@ -14,7 +14,7 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${1:-$root/build}"
 step="${2:-1}"
-renderer="$build/tools/kvirlamo-render"
+renderer="$build/renderer/kvirlamo-render"
 frames=300
 zoom=(mandelbrot X0=-2 X1=1.2 Y0=-1.2 Y1=1.2 adderEd=21042 --size 1280x720 --frames "$frames"
       --to X0=-0.745464 --to X1=-0.745388 --to Y0=0.112967 --to Y1=0.113030)

@@ -3,12 +3,12 @@
 # from start to exit, the drawing time it reports, their ratio, the PNG's size and the peak memory,
 # for each of a few runs and their medians; then the peak memory of one run at 24000x29184 and the
 # time of joining the 4000x4864 picture from 8 parts; each against its goal.
-# Usage: bench/render_output.sh [RENDERER [RUNS]]   (default build/tools/kvirlamo-render, 5 runs)
+# Usage: bench/render_output.sh [RENDERER [RUNS]]   (default build/renderer/kvirlamo-render, 5 runs)
 # Goals: whole run within 1.3x the drawing; peak memory within 64 MB at both sizes; the join under a
 # fifth of the whole run.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
-renderer="${1:-$root/build/tools/kvirlamo-render}"
+renderer="${1:-$root/build/renderer/kvirlamo-render}"
 runs="${2:-5}"
 bash "$root/scripts/install-packages.sh" time
 work=$(mktemp -d)

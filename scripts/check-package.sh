@@ -38,9 +38,9 @@ if [[ "$(dpkg-deb -f "$deb" Maintainer)" != "$maintainer" ]] ||
 fi
 picture=(julia P=-0.8 Q=0.156 N=64 Jaddered=1 --size 300x394)
 "$unpacked/usr/bin/kvirlamo-render" "${picture[@]}" -o "$unpacked/packaged.png"
-build/tools/kvirlamo-render "${picture[@]}" -o "$unpacked/built.png"
+build/renderer/kvirlamo-render "${picture[@]}" -o "$unpacked/built.png"
 if ! cmp -s "$unpacked/packaged.png" "$unpacked/built.png"; then
-    echo "check-package: the packaged renderer draws another picture than build/tools/kvirlamo-render" >&2
+    echo "check-package: the packaged renderer draws another picture than build/renderer/kvirlamo-render" >&2
     exit 1
 fi
 echo "check-package: $deb passes desktop-file-validate, appstreamcli and lintian, holds every file, names $maintainer as its maintainer, and its renderer draws the build tree's picture"

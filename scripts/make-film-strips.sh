@@ -11,7 +11,7 @@ bash scripts/install-packages.sh
 bash scripts/build.sh
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-renderer=build/tools/kvirlamo-render
+renderer=build/renderer/kvirlamo-render
 
 # Draws the first, middle and last frame of the film of FRAMES frames that the arguments describe,
 # and puts them side by side into docs/screenshots/film-NAME.png.

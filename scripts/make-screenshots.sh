@@ -10,7 +10,7 @@ small="+dither -colors 256 -strip"
 if [[ "${1:-}" != --on-display ]]; then
     bash scripts/install-packages.sh
     bash scripts/build.sh
-    build/tools/kvirlamo-render mandelbrot --size 4000x4864 -o build/mandelbrot-4000x4864.png
+    build/renderer/kvirlamo-render mandelbrot --size 4000x4864 -o build/mandelbrot-4000x4864.png
     convert build/mandelbrot-4000x4864.png -resize 400x486 $small "$shots/render-preview.png"
     exec xvfb-run -a -s "-screen 0 1024x768x24" "$0" --on-display
 fi

@@ -23,7 +23,7 @@ finish() {
 }
 trap finish EXIT
 cluster_start
-export PATH="$PWD/build/tools:$PATH"
+export PATH="$PWD/build/renderer:$PATH"
 # GNU parallel keeps its caches here rather than in ~/.parallel.
 export PARALLEL_HOME="$work/parallel"
 cd "$work"

@@ -1,0 +1,22 @@
+// Drawing a picture's rows band by band, each band handed to the PNG stream as soon as it is drawn,
+// so that it is compressed while the next one is drawn.
+#pragma once
+
+#include "renderer/picture/picture_bands.h"
+#include "renderer/png/png_stream.h"
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <optional>
+
+struct BandsDrawn {
+    bool handedOver = false;             // false: the stream failed, and the drawing stopped
+    std::chrono::duration<double> drawing{}; // the bands' drawing, without the waits for the stream
+    std::optional<uint32_t> onlyColor;   // the colour value of every pixel, when they all have one
+};
+
+// Draws `rows` of the whole picture in bands of `bandRows` rows into the stream. Calls `whileWaiting`
+// at least every 10 ms while the workers compute.
+BandsDrawn DrawInBands(const DrawingSetup& whole, RowRange rows, uint32_t bandRows, PngStream& stream,
+                       const std::function<void()>& whileWaiting);

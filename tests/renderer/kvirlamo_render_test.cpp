@@ -1,0 +1,475 @@
+// Tests of the headless renderer as a user runs it: the PNG it writes, where it writes it, and its errors.
+#include "tests/fractal/frame/test_host.h"
+
+#include "fractal/fields/field_texts.h"
+#include "fractal/frame/progressive_frame.h"
+
+#include "tests/renderer/renderer_process.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <sched.h>
+#include <functional>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+namespace {
+
+// Colour type and bit depth from the PNG header: 2 and 8 for 8-bit RGB.
+std::pair<int, int> PngColorTypeAndDepth(const QString& path)
+{
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray header = file.read(26);
+    return {int(uchar(header[25])), int(uchar(header[24]))};
+}
+
+// The kind of file at the path (S_IFREG, S_IFIFO, ...), without following a link; 0 when there is none.
+mode_t FileType(const QString& path)
+{
+    struct stat status {};
+    return lstat(path.toLocal8Bit().constData(), &status) == 0 ? status.st_mode & S_IFMT : 0;
+}
+
+const QStringList kSmallJulia{"julia", "--size", "61x47"};
+const QByteArray kEarlier("earlier");
+
+class Renderer : public ::testing::Test {
+protected:
+    QString OutputPath(const char* name) const { return dir.filePath(QString::fromLatin1(name)); }
+    // Every file in the folder, hidden ones too.
+    QStringList Files() const { return QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System); }
+    // The small Julia picture as the renderer writes it into a regular file.
+    QImage ExpectedJulia()
+    {
+        const QString path = OutputPath("expected.png");
+        EXPECT_EQ(RunRenderer(kSmallJulia + QStringList{"-o", path}).exitCode, 0);
+        const QImage image(path);
+        QFile::remove(path);
+        return image;
+    }
+    // A file written before the renderer runs, which a failed run must leave as it is.
+    static bool WriteEarlierFile(const QString& path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::WriteOnly) && file.write(kEarlier) == kEarlier.size();
+    }
+    static testing::AssertionResult HoldsTheEarlierFile(const QString& path)
+    {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            return testing::AssertionFailure() << "no file " << path.toStdString();
+        const QByteArray contents = file.readAll();
+        if (contents != kEarlier)
+            return testing::AssertionFailure() << "the file holds " << contents.size() << " other bytes";
+        return testing::AssertionSuccess();
+    }
+    // Makes a character device like the system's, where the tests run as root and may.
+    bool MakeCharacterDevice(const QString& path, unsigned major, unsigned minor)
+    {
+        return geteuid() == 0 && mknod(path.toLocal8Bit().constData(), S_IFCHR | 0666, makedev(major, minor)) == 0;
+    }
+    QTemporaryDir dir;
+};
+
+TEST_F(Renderer, WritesThePixelsTheFrameDraws)
+{
+    const QString path = OutputPath("julia.png");
+    const RenderRun run = RunRenderer({"julia", "P=-0.123", "Q=0.745", "N=$40", "--size", "61x47", "-o", path});
+    ASSERT_EQ(run.exitCode, 0) << run.standardError.toStdString();
+    EXPECT_TRUE(run.standardError.isEmpty());
+    EXPECT_EQ(PngColorTypeAndDepth(path), std::make_pair(2, 8));
+
+    TestHost host(61, 47);
+    ReadJuliaFields({"-0.123", "0.745", "$40", "01"});
+    DrawJulia(host);
+    const QImage image(path);
+    ASSERT_EQ(image.size(), QSize(61, 47));
+    for (int y = 0; y < 47; ++y)
+        for (int x = 0; x < 61; ++x)
+            ASSERT_EQ(image.pixel(x, y), host.Bitmap(View::Julia).Pixel(uint32_t(x), uint32_t(y)))
+                << "pixel (" << x << ", " << y << ")";
+    EXPECT_EQ(Files(), QStringList{"julia.png"});
+}
+
+TEST_F(Renderer, DrawsTheStoredFieldsAtTheStoredSizeByDefault)
+{
+    const QString path = OutputPath("m.png");
+    const RenderRun run = RunRenderer({"mandelbrot", "--time", "-o", path});
+    ASSERT_EQ(run.exitCode, 0) << run.standardError.toStdString();
+    EXPECT_TRUE(QRegularExpression("^drawn in \\d+\\.\\d ms by \\d+ threads?\n$").match(run.standardError).hasMatch())
+        << run.standardError.toStdString();
+    const QImage image(path);
+    ASSERT_EQ(image.size(), QSize(500, 608));
+    EXPECT_EQ(image.pixel(0, 0), 0xFF21B682u);
+    EXPECT_EQ(image.pixel(232, 200), 0xFFFFE5AAu);
+}
+
+// A kernel of another processor family, which this processor lacks.
+#if defined(__aarch64__)
+const char* const kLackedKernel = "avx2";
+#else
+const char* const kLackedKernel = "neon";
+#endif
+
+TEST_F(Renderer, RejectsWrongArgumentsWithOneLineAndNoFile)
+{
+    const QString path = OutputPath("out.png");
+    const QStringList wrongCalls[] = {
+        {},
+        {"mandelbrot"},
+        {"buddhabrot", "-o", path},
+        {"julia", "X0=1", "-o", path},
+        {"dragon", "P=1", "-o", path},
+        {"mandelbrot", "--size", "0x5", "-o", path},
+        {"mandelbrot", "--size", "12y", "-o", path},
+        {"mandelbrot", "--size", "5x", "-o", path},
+        {"mandelbrot", "--size", "1000001x5", "-o", path},
+        {"mandelbrot", "--size=5x", "-o", path},
+        {"mandelbrot", "-o", path, "-o", OutputPath("b.png")},
+        {"mandelbrot", "X0", "-2", "-o", path},
+        {"mandelbrot", "--part", "2/2", "-o", path},
+        {"mandelbrot", "--threads", "0", "-o", path},
+        {"join", "-o", path},
+        {"join", "-o", path, OutputPath("none.png")},
+        {"mandelbrot", "--colour", "-o", path},
+        {"mandelbrot", "--kernel", "sse9", "-o", path},
+        {"mandelbrot", "--kernel", kLackedKernel, "-o", path},
+        {"mandelbrot", "-o"},
+        {"mandelbrot", "-o", dir.filePath("missing/out.png")},
+        {"mandelbrot", "-o", dir.path()},
+        {"mandelbrot" + QString(100000, 'x'), "-o", path},
+        {"mandelbrot", "--colour" + QString(100000, 'x'), "-o", path},
+        {"mandelbrot", "--size", QString(100000, '9') + "x5", "-o", path},
+        {"mandelbrot", QString(100000, 'X') + "=1", "-o", path},
+        {"mandelbrot", "--kernel", QString(100000, 'k'), "-o", path},
+        {"mandelbrot", "-o", dir.filePath(QString(100000, 'd') + "/out.png")},
+    };
+    for (const QStringList& arguments : wrongCalls) {
+        const std::string call = arguments.join(' ').left(80).toStdString();
+        const RenderRun run = RunRenderer(arguments);
+        ExpectOneErrorLine(run, call);
+        EXPECT_LT(run.standardError.size(), 300) << call;
+        EXPECT_TRUE(Files().isEmpty()) << call;
+    }
+}
+
+TEST_F(Renderer, ShowsItsHelpAndVersion)
+{
+    const RenderRun help = RunRenderer({"--help"});
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_TRUE(help.standardError.isEmpty());
+    const QString text = QString::fromUtf8(help.standardOutput);
+    EXPECT_TRUE(text.startsWith("usage: kvirlamo-render ")) << text.toStdString();
+    for (const char* word : {"mandelbrot", "julia", "dragon", "X0=", "adderEd=", "Jaddered=", "Pd=", "Daddered=",
+                             "left and right edges", "16777215 / adder", "-o FILE", "--size WIDTH[xHEIGHT]",
+                             "--part K/N", "--threads N", "join -o FILE", "--time", "--kernel NAME", "--version",
+                             "--frames N", "--to FIELD=TEXT", "-o PATTERN", "--only A-B", "--keep-existing",
+                             "--list-frames", "Examples:"})
+        EXPECT_TRUE(text.contains(QLatin1String(word))) << word;
+    EXPECT_EQ(RunRenderer({"dragon", "--size", "nonsense", "--help"}).standardOutput, help.standardOutput);
+
+    const RenderRun version = RunRenderer({"--version"});
+    EXPECT_EQ(version.exitCode, 0);
+    EXPECT_EQ(version.standardOutput, QByteArray("kvirlamo-render " KVIRLAMO_VERSION "\n"));
+}
+
+TEST_F(Renderer, WritesThePictureToStandardOutput)
+{
+    const RenderRun run = RunRenderer(kSmallJulia + QStringList{"-o", "-"});
+    ASSERT_EQ(run.exitCode, 0) << run.standardError.toStdString();
+    EXPECT_EQ(QImage::fromData(run.standardOutput, "PNG"), ExpectedJulia());
+    EXPECT_TRUE(Files().isEmpty());
+}
+
+TEST_F(Renderer, WritesIntoAFifoForItsReader)
+{
+    const QString fifo = OutputPath("fifo");
+    ASSERT_EQ(mkfifo(fifo.toLocal8Bit().constData(), 0600), 0);
+    QProcess reader;
+    reader.start("cat", {fifo});
+    ASSERT_TRUE(reader.waitForStarted());
+    const RenderRun run = RunRenderer(kSmallJulia + QStringList{"-o", fifo});
+    const bool readerDone = reader.waitForFinished(kWaitMilliseconds);
+    if (!readerDone)
+        reader.kill();
+    ASSERT_EQ(run.exitCode, 0) << run.standardError.toStdString();
+    ASSERT_TRUE(readerDone) << "the renderer never wrote into the FIFO";
+    EXPECT_EQ(QImage::fromData(reader.readAllStandardOutput(), "PNG"), ExpectedJulia());
+    EXPECT_EQ(FileType(fifo), S_IFIFO);
+    EXPECT_EQ(Files(), QStringList{"fifo"});
+}
+
+TEST_F(Renderer, WritesIntoACharacterDeviceAndReportsItsFailureInOneLine)
+{
+    const QString null = OutputPath("null");
+    const QString full = OutputPath("full");
+    if (!MakeCharacterDevice(null, 1, 3) || !MakeCharacterDevice(full, 1, 7))
+        GTEST_SKIP() << "making a device needs root";
+    const RenderRun run = RunRenderer(kSmallJulia + QStringList{"-o", null});
+    EXPECT_EQ(run.exitCode, 0) << run.standardError.toStdString();
+    EXPECT_EQ(FileType(null), S_IFCHR);
+
+    const RenderRun failed = RunRenderer(kSmallJulia + QStringList{"-o", full});
+    ExpectOneErrorLine(failed, "a full device");
+    EXPECT_TRUE(failed.standardError.contains("No space left on device")) << failed.standardError.toStdString();
+    EXPECT_EQ(FileType(full), S_IFCHR);
+    EXPECT_EQ(Files(), (QStringList{"full", "null"}));
+}
+
+TEST_F(Renderer, FollowsASymbolicLinkToItsTarget)
+{
+    for (const bool targetExists : {false, true}) {
+        const QString target = OutputPath("target.png");
+        const QString link = OutputPath("link.png");
+        if (targetExists) {
+            ASSERT_TRUE(WriteEarlierFile(target));
+        }
+        ASSERT_TRUE(QFile::link("target.png", link));
+        const RenderRun run = RunRenderer(kSmallJulia + QStringList{"-o", link});
+        ASSERT_EQ(run.exitCode, 0) << run.standardError.toStdString();
+        EXPECT_EQ(FileType(link), S_IFLNK) << targetExists;
+        EXPECT_EQ(QImage(target, "PNG"), ExpectedJulia()) << targetExists;
+        EXPECT_EQ(Files(), (QStringList{"link.png", "target.png"}));
+        QFile::remove(link);
+        QFile::remove(target);
+    }
+}
+
+TEST_F(Renderer, AFailedWriteKeepsTheEarlierFileAndLeavesNoOtherInOneLine)
+{
+    const QString path = OutputPath("kept.png");
+    ASSERT_TRUE(WriteEarlierFile(path));
+    const RenderRun run = RunRenderer({"julia", "--size", "400x400", "-o", path}, [] {
+        // Files may grow to 4 KB only, and a write past that fails instead of ending the process.
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{4096, 4096};
+        setrlimit(RLIMIT_FSIZE, &limit);
+    });
+    ExpectOneErrorLine(run, "a file past its size limit");
+    EXPECT_TRUE(run.standardError.contains("File too large")) << run.standardError.toStdString();
+    EXPECT_EQ(Files(), QStringList{"kept.png"});
+    EXPECT_TRUE(HoldsTheEarlierFile(path));
+}
+
+TEST_F(Renderer, EveryKernelWritesTheSamePicture)
+{
+    const QStringList picture{"dragon", "Daddered=9999", "--size", "83x67"};
+    const RenderRun reference = RunRenderer(picture + QStringList{"--kernel", "scalar", "-o", OutputPath("scalar.png")});
+    ASSERT_EQ(reference.exitCode, 0) << reference.standardError.toStdString();
+    const QImage expected(OutputPath("scalar.png"));
+    ASSERT_EQ(expected.size(), QSize(83, 67));
+    for (const char* kernel : {"baseline", "sse2", "avx2", "avx512", "neon"}) {
+        const QString path = OutputPath(kernel);
+        const RenderRun run = RunRenderer(picture + QStringList{"--kernel", kernel, "-o", path});
+        if (run.exitCode == 2 && run.standardError.contains("cannot run"))
+            continue; // a processor without these instructions
+        ASSERT_EQ(run.exitCode, 0) << kernel << ": " << run.standardError.toStdString();
+        EXPECT_EQ(QImage(path, "PNG"), expected) << kernel;
+    }
+}
+
+TEST_F(Renderer, LeavesAnEarlierPictureAloneOnAnError)
+{
+    const QString path = OutputPath("kept.png");
+    ASSERT_TRUE(WriteEarlierFile(path));
+    EXPECT_EQ(RunRenderer({"julia", "Pd=1", "-o", path}).exitCode, 2);
+    EXPECT_TRUE(HoldsTheEarlierFile(path));
+}
+
+// Runs `program` with the arguments; its exit code and standard output, -1 when it cannot start.
+std::pair<int, QString> RunTool(const QString& program, const QStringList& arguments)
+{
+    QProcess process;
+    process.start(program, arguments);
+    if (!process.waitForFinished(kWaitMilliseconds) || process.exitStatus() != QProcess::NormalExit)
+        return {-1, QString()};
+    return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput())};
+}
+
+TEST_F(Renderer, PartsJoinedInAnyOrderGiveTheOneRunPictureAndPngcheckFindsBothValid)
+{
+    const QStringList picture{"mandelbrot", "X0=-2", "X1=1.2", "Y0=-1.2", "Y1=1.2", "adderEd=99999", "--size", "97"};
+    const QString whole = OutputPath("whole.png");
+    ASSERT_EQ(RunRenderer(picture + QStringList{"-o", whole}).exitCode, 0);
+    const QImage expected(whole);
+    ASSERT_EQ(expected.size(), QSize(97, 118));
+    for (const int count : {1, 2, 7, 8}) {
+        QStringList parts;
+        for (int index = count - 1; index >= 0; index -= 2) // odd ones from the end, then even ones
+            parts << OutputPath(qPrintable(QString("p%1of%2.png").arg(index).arg(count)));
+        for (int index = count % 2; index < count; index += 2)
+            parts << OutputPath(qPrintable(QString("p%1of%2.png").arg(index).arg(count)));
+        for (const QString& part : parts) {
+            const QString index = QFileInfo(part).baseName().section('p', 1).section("of", 0, 0);
+            const RenderRun run =
+                RunRenderer(picture + QStringList{"--part", index + "/" + QString::number(count), "-o", part});
+            ASSERT_EQ(run.exitCode, 0) << run.standardError.toStdString();
+            EXPECT_EQ(RunTool("pngcheck", {"-q", part}).first, 0) << part.toStdString();
+        }
+        const QString joined = OutputPath("joined.png");
+        const RenderRun join = RunRenderer(QStringList{"join", "-o", joined} + parts);
+        ASSERT_EQ(join.exitCode, 0) << join.standardError.toStdString();
+        EXPECT_EQ(QImage(joined), expected) << count << " parts";
+        const auto [checked, said] = RunTool("pngcheck", {joined, whole});
+        EXPECT_EQ(checked, 0) << "pngcheck: " << said.toStdString();
+        QFile::remove(joined);
+    }
+}
+
+TEST_F(Renderer, RecordsHowThePictureWasMadeInItsTextChunks)
+{
+    const QString whole = OutputPath("whole.png");
+    const QString part = OutputPath("part.png");
+    ASSERT_EQ(RunRenderer({"julia", "N=$40", "--size", "30", "-o", whole}).exitCode, 0);
+    ASSERT_EQ(RunRenderer({"julia", "N=$40", "--size", "30", "--part", "1/3", "-o", part}).exitCode, 0);
+    const QImage image(whole);
+    EXPECT_EQ(image.text("Software"), "kvirlamo-render " KVIRLAMO_VERSION);
+    EXPECT_EQ(image.text("Kvirlamo picture"), "julia P=0.318623 Q=0.429799 'N=$40' Jaddered=01 --size 30x39");
+    EXPECT_TRUE(image.text("Kvirlamo part").isEmpty());
+    EXPECT_EQ(QImage(part).text("Kvirlamo picture"), image.text("Kvirlamo picture"));
+    EXPECT_EQ(QImage(part).text("Kvirlamo part"), "part 1/3: rows 13-25 of 39");
+}
+
+TEST_F(Renderer, AJoinThatFailsNamesTheFileInOneLineAndWritesNoFile)
+{
+    const QStringList picture{"dragon", "--size", "40"};
+    QStringList parts;
+    for (int index = 0; index < 3; ++index) {
+        parts << OutputPath(qPrintable(QString("p%1.png").arg(index)));
+        ASSERT_EQ(RunRenderer(picture + QStringList{"--part", QString("%1/3").arg(index), "-o", parts.last()}).exitCode, 0);
+    }
+    QFile damaged(parts[1]);
+    ASSERT_TRUE(damaged.open(QIODevice::ReadWrite));
+    QByteArray bytes = damaged.readAll();
+    bytes[bytes.size() - 30] = char(bytes[bytes.size() - 30] ^ 0x40);
+    damaged.seek(0);
+    damaged.write(bytes);
+    damaged.close();
+    const QStringList before = Files();
+    const QString joined = OutputPath("joined.png");
+    for (const QStringList& given : {QStringList{parts[0], parts[2]}, QStringList{parts[0], parts[1], parts[2]},
+                                     QStringList{parts[0], parts[0], parts[2]}}) {
+        const RenderRun run = RunRenderer(QStringList{"join", "-o", joined} + given);
+        ExpectOneErrorLine(run, "join");
+        EXPECT_TRUE(QRegularExpression("'[^']*/p[012].png'").match(run.standardError).hasMatch())
+            << run.standardError.toStdString();
+        EXPECT_EQ(Files(), before);
+    }
+}
+
+// The file's inode and time of its last change, which a file written anew does not keep.
+std::pair<ino_t, timespec> FileIdentity(const QString& path)
+{
+    struct stat status {};
+    EXPECT_EQ(stat(path.toLocal8Bit().constData(), &status), 0) << path.toStdString();
+    return {status.st_ino, status.st_mtim};
+}
+
+bool SameIdentity(const std::pair<ino_t, timespec>& a, const std::pair<ino_t, timespec>& b)
+{
+    return a.first == b.first && a.second.tv_sec == b.second.tv_sec && a.second.tv_nsec == b.second.tv_nsec;
+}
+
+// What turns a complete part at the path into a file that a rerun with --keep-existing draws again.
+struct SpoiledPart {
+    const char* name;
+    std::function<void(const QString& path, const QString& otherPicture)> spoil;
+};
+
+void RewriteFile(const QString& path, const std::function<void(QByteArray&)>& change)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QByteArray bytes = file.readAll();
+    file.close();
+    change(bytes);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes);
+}
+
+const SpoiledPart kSpoiledParts[] = {
+    {"missing", [](const QString& path, const QString&) { QFile::remove(path); }},
+    {"of another picture",
+     [](const QString& path, const QString& other) {
+         QFile::remove(path);
+         QFile::copy(other, path);
+     }},
+    {"truncated", [](const QString& path, const QString&) { RewriteFile(path, [](QByteArray& b) { b.chop(40); }); }},
+    {"with a damaged byte",
+     [](const QString& path, const QString&) { RewriteFile(path, [](QByteArray& b) { b[b.size() - 30] ^= 0x40; }); }},
+    {"no PNG", [](const QString& path, const QString&) { RewriteFile(path, [](QByteArray& b) { b = "earlier"; }); }},
+};
+
+TEST_F(Renderer, KeepExistingKeepsACompletePartOfThePictureAndDrawsAnyOtherAnew)
+{
+    const QStringList part{"dragon", "--size", "40", "--part", "1/3", "--keep-existing"};
+    const QString path = OutputPath("p1.png");
+    const QString other = OutputPath("other.png");
+    ASSERT_EQ(RunRenderer(QStringList{"dragon", "Daddered=7", "--size", "40", "--part", "1/3", "-o", other}).exitCode, 0);
+    ASSERT_EQ(RunRenderer(part + QStringList{"-o", path}).exitCode, 0);
+    const QImage expected(path);
+
+    const auto drawn = FileIdentity(path);
+    const RenderRun kept = RunRenderer(part + QStringList{"-o", path});
+    EXPECT_EQ(kept.exitCode, 0);
+    EXPECT_EQ(kept.standardError.toStdString(),
+              "kvirlamo-render: kept '" + path.toStdString() + "', already a complete part 1/3: rows 13-25 of 40\n");
+    EXPECT_TRUE(SameIdentity(FileIdentity(path), drawn));
+
+    for (const SpoiledPart& spoiled : kSpoiledParts) {
+        spoiled.spoil(path, other);
+        const RenderRun run = RunRenderer(part + QStringList{"-o", path});
+        EXPECT_EQ(run.exitCode, 0) << spoiled.name;
+        EXPECT_TRUE(run.standardError.isEmpty()) << spoiled.name << ": " << run.standardError.toStdString();
+        EXPECT_EQ(QImage(path), expected) << spoiled.name;
+    }
+}
+
+TEST_F(Renderer, DrawsWithAsManyThreadsAsTheProcessMayUseOrAsManyAsAsked)
+{
+    const QString path = OutputPath("j.png");
+    const RenderRun one = RunRenderer({"julia", "--time", "-o", path}, [] {
+        cpu_set_t first;
+        CPU_ZERO(&first);
+        CPU_SET(0, &first);
+        sched_setaffinity(0, sizeof first, &first); // as taskset -c 0 does
+    });
+    ASSERT_EQ(one.exitCode, 0) << one.standardError.toStdString();
+    EXPECT_TRUE(one.standardError.endsWith(" ms by 1 thread\n")) << one.standardError.toStdString();
+    const RenderRun three = RunRenderer({"julia", "--time", "--threads=3", "-o", path});
+    EXPECT_TRUE(three.standardError.endsWith(" ms by 3 threads\n")) << three.standardError.toStdString();
+    const auto [status, said] = RunTool("taskset", {"-c", "0", KVIRLAMO_RENDER_PATH, "julia", "--time", "-o", path});
+    EXPECT_EQ(status, 0);
+}
+
+TEST_F(Renderer, TellsTheUserOfAFallbackAndOfAOneColourPicture)
+{
+    const QString path = OutputPath("m.png");
+    const RenderRun fallback = RunRenderer({"mandelbrot", "X0=-2,5", "Y1=abc", "--size", "20", "-o", path});
+    ASSERT_EQ(fallback.exitCode, 0);
+    EXPECT_EQ(fallback.standardError, "kvirlamo-render: X0 '-2,5' is no number; it takes the fallback -2\n"
+                                      "kvirlamo-render: Y1 'abc' is no number; it takes the fallback 1.2\n");
+
+    // A window inside the set, deeper than the stored adder's 797 steps reach: every point stays.
+    const RenderRun flat = RunRenderer({"mandelbrot", "X0=-0.1", "X1=-0.0999", "Y0=0", "Y1=0.0001", "--size", "20",
+                                        "-o", path});
+    ASSERT_EQ(flat.exitCode, 0);
+    EXPECT_TRUE(flat.standardError.startsWith("kvirlamo-render: every pixel has the one colour #FFE5AA"))
+        << flat.standardError.toStdString();
+    EXPECT_TRUE(flat.standardError.contains("try a smaller adderEd")) << flat.standardError.toStdString();
+    EXPECT_EQ(flat.standardError.count('\n'), 1);
+}
+
+} // namespace
