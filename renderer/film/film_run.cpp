@@ -9,7 +9,7 @@
 #include "fractal/engine/worker_pool.h"
 #include "renderer/output/output_file.h"
 #include "renderer/picture/picture_record.h"
-#include "renderer/parts/part_join.h"
+#include "renderer/png/png_check.h"
 #include "renderer/png/png_stream.h"
 #include "renderer/output/progress_bar.h"
 #include "renderer/picture/picture_run.h"
@@ -53,24 +53,6 @@ std::vector<PngText> FrameTexts(const RenderRequest& request, const ViewFields& 
     return texts;
 }
 
-// Whether the file is a whole PNG that records the same picture as the given texts, of the same film.
-bool RecordsTheSameFrame(const std::string& path, const std::vector<PngText>& texts)
-{
-    const auto found = ReadWholePngTexts(path);
-    if (!found)
-        return false;
-    for (const PngText& text : texts) {
-        if (text.keyword == kSoftwareKeyword)
-            continue;
-        const auto same = [&](const PngText& other) {
-            return other.keyword == text.keyword && other.text == text.text;
-        };
-        if (std::ranges::none_of(*found, same))
-            return false;
-    }
-    return true;
-}
-
 } // namespace
 
 int RunFilm(const RenderRequest& request, const std::string& version)
@@ -109,7 +91,8 @@ int RunFilm(const RenderRequest& request, const std::string& version)
     std::vector<uint32_t> frames;
     for (uint32_t frame = range.first; frame <= range.last; ++frame)
         if (!request.keepExisting ||
-            !RecordsTheSameFrame(pattern.Name(frame), FrameTexts(request, path.Frame(frame), frame, version)))
+            !IsCompletePng(pattern.Name(frame), request.size.width, request.size.height,
+                           FrameTexts(request, path.Frame(frame), frame, version), StreamEnd::Whole))
             frames.push_back(frame);
 
     OutputFile standardOutput;
@@ -120,14 +103,17 @@ int RunFilm(const RenderRequest& request, const std::string& version)
         OutputFile file;
         OutputFile& output = stream ? standardOutput : file;
         const std::string name = stream ? "standard output" : pattern.Name(frame);
-        const bool written = (stream || output.Open(name)) &&
-                             WritePng(pixels.Pixels().data(), pixels.Width(), pixels.Height(),
-                                      [&](const uint8_t* bytes, size_t size) { return output.Write(bytes, size); },
-                                      threads, FrameTexts(request, path.Frame(frame), frame, version)) &&
-                             (stream || output.Commit());
-        if (!written)
-            fault = "cannot write " + (stream ? name : Quoted(name)) + ": " + output.Error();
-        return written;
+        std::optional<PngFault> failed;
+        if (!stream && !output.Open(name))
+            failed = PngFault::Refused();
+        else if (!(failed = WritePng(pixels.Pixels().data(), pixels.Width(), pixels.Height(),
+                                     [&](const uint8_t* bytes, size_t size) { return output.Write(bytes, size); },
+                                     threads, FrameTexts(request, path.Frame(frame), frame, version))) &&
+                 !stream && !output.Commit())
+            failed = PngFault::Refused();
+        if (failed)
+            fault = WriteFaultMessage(*failed, stream ? name : Quoted(name), output.Error());
+        return !failed;
     };
     FilmDrawn drawn;
     {

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "renderer/picture/picture_bands.h"
-#include "renderer/png/png_stream.h"
+#include "renderer/png/png_container.h"
 
 #include <optional>
 #include <string>

@@ -4,7 +4,7 @@
 #include "renderer/picture/band_drawing.h"
 #include "renderer/output/output_file.h"
 #include "renderer/picture/picture_record.h"
-#include "renderer/parts/part_join.h"
+#include "renderer/png/png_check.h"
 #include "renderer/output/progress_bar.h"
 
 #include "fractal/engine/worker_pool.h"
@@ -77,7 +77,8 @@ int RunRender(const RenderRequest& request, const std::string& version)
         rows = PartRows(height, request.part->index, request.part->count);
         record.part = PicturePart{request.part->index, request.part->count, rows, height};
     }
-    if (request.keepExisting && IsCompletePart(request.output, record)) {
+    const StreamEnd end = request.part ? StreamEnd::Joinable : StreamEnd::Whole;
+    if (request.keepExisting && IsCompletePng(request.output, width, rows.count, TextsOf(record), end)) {
         std::fprintf(stderr, "kvirlamo-render: kept %s, already a complete %s\n", Quoted(request.output).c_str(),
                      PartText(*record.part).c_str());
         return 0;
@@ -93,17 +94,15 @@ int RunRender(const RenderRequest& request, const std::string& version)
     ApplyPresets(request.view, DrawParams);
     const DrawingSetup whole = PrepareDrawing(request.view, DrawParams, width, height);
     BandsDrawn drawn;
-    bool written = false;
     {
         PngStream stream([&](const uint8_t* bytes, size_t size) { return output.Write(bytes, size); }, width,
-                         rows.count, TextsOf(record), request.part ? StreamEnd::Joinable : StreamEnd::Whole, threads);
+                         rows.count, TextsOf(record), end, threads);
         TerminalProgress progress(rows.count, "rows");
         drawn = DrawInBands(whole, rows, BandRows(width), stream, [&] { progress.Show(stream.RowsWritten()); });
-        written = drawn.handedOver && stream.Finish();
-        if (!written && stream.OutOfMemory())
-            return Fail("out of memory while compressing " + Quoted(request.output));
+        if (!drawn.handedOver || !stream.Finish())
+            return Fail(WriteFaultMessage(stream.Fault(), Quoted(request.output), output.Error()));
     }
-    if (!written || !output.Commit())
+    if (!output.Commit())
         return cannotWrite();
     if (request.reportTime)
         ReportDrawingTime("", drawn.drawing, threads);

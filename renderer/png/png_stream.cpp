@@ -28,68 +28,10 @@ constexpr size_t kPieceBytes = size_t(1) << 20;
 constexpr size_t kDictionaryBytes = 32768;
 constexpr int kDeflateLevel = 1;
 constexpr uint8_t kNoFilter = 0;
-// 8-bit samples, colour type 2 (RGB), deflate, adaptive filtering (here: every row type 0), no interlace.
-constexpr std::array<uint8_t, 5> kRgb8Format = {8, 2, 0, 0, 0};
-// The zlib header of a stream made with a 32 KB window at the fastest level.
-constexpr std::array<uint8_t, 2> kZlibHeader = {0x78, 0x01};
 // Room for a sync flush's empty stored block and an empty final block beyond deflateBound.
 constexpr size_t kFlushRoom = 32;
 
-void PutBigEndian(uint8_t* bytes, uint32_t value)
-{
-    for (int shift = 24; shift >= 0; shift -= 8)
-        *bytes++ = uint8_t(value >> shift);
-}
-
 } // namespace
-
-bool WritePngChunk(const ByteSink& sink, std::string_view type, std::initializer_list<std::span<const uint8_t>> parts)
-{
-    assert(type.size() == 4);
-    size_t length = 0;
-    for (const std::span<const uint8_t> part : parts)
-        length += part.size();
-    std::array<uint8_t, 8> lengthAndType{};
-    std::array<uint8_t, 4> crcBytes{};
-    PutBigEndian(lengthAndType.data(), uint32_t(length));
-    std::memcpy(lengthAndType.data() + 4, type.data(), 4);
-    uLong crc = crc32(0, lengthAndType.data() + 4, 4);
-    for (const std::span<const uint8_t> part : parts)
-        if (!part.empty()) // crc32 of a null buffer is the starting value, not the running one
-            crc = crc32(crc, part.data(), uInt(part.size()));
-    PutBigEndian(crcBytes.data(), uint32_t(crc));
-
-    if (!sink(lengthAndType.data(), lengthAndType.size()))
-        return false;
-    for (const std::span<const uint8_t> part : parts)
-        if (!part.empty() && !sink(part.data(), part.size()))
-            return false;
-    return sink(crcBytes.data(), crcBytes.size());
-}
-
-std::vector<uint8_t> PngTextData(const PngText& text)
-{
-    std::vector<uint8_t> data(text.keyword.begin(), text.keyword.end());
-    data.push_back(0);
-    if (text.utf8) // not compressed, no language tag, no translated keyword
-        data.insert(data.end(), {0, 0, 0, 0});
-    data.insert(data.end(), text.text.begin(), text.text.end());
-    return data;
-}
-
-bool WritePngStart(const ByteSink& sink, uint32_t width, uint32_t height, const std::vector<PngText>& texts)
-{
-    std::array<uint8_t, 13> header{};
-    PutBigEndian(header.data(), width);
-    PutBigEndian(header.data() + 4, height);
-    std::ranges::copy(kRgb8Format, header.begin() + 8);
-    if (!sink(kPngSignature.data(), kPngSignature.size()) || !WritePngChunk(sink, "IHDR", {header}))
-        return false;
-    for (const PngText& text : texts)
-        if (!WritePngChunk(sink, text.utf8 ? "iTXt" : "tEXt", {PngTextData(text)}))
-            return false;
-    return true;
-}
 
 // A band's raw rows, after as many raw bytes before them as the dictionary of its first piece takes.
 struct PngStream::Band {
@@ -104,7 +46,8 @@ struct PngStream::Piece {
     bool last = false;
     // Written by its compressor, then read by the writer.
     bool done = false;
-    std::optional<std::vector<uint8_t>> deflated; // none when the compressor got no memory
+    std::vector<uint8_t> deflated;
+    std::optional<PngFault> fault; // zlib's, when it could not deflate the piece
     uLong adler = 0;
 };
 
@@ -166,8 +109,8 @@ bool PngStream::AddRows(const uint32_t* pixels, uint32_t rows)
     tail_.assign(band->raw.end() - long(std::min(kDictionaryBytes, band->raw.size())), band->raw.end());
 
     std::unique_lock lock(mutex_);
-    changed_.wait(lock, [&] { return failed_ || queuedBytes_ <= bandBytes; });
-    if (failed_)
+    changed_.wait(lock, [&] { return fault_ || queuedBytes_ <= bandBytes; });
+    if (fault_)
         return false;
     for (Piece& piece : pieces)
         pieces_.push_back(std::move(piece));
@@ -181,27 +124,28 @@ bool PngStream::Finish()
 {
     std::unique_lock lock(mutex_);
     if (rowsAdded_ != height_) {
-        failed_ = true;
+        // Only after an AddRows that failed, whose fault stays the one to tell.
+        if (!fault_)
+            fault_ = PngFault::Refused();
         changed_.notify_all();
         return false;
     }
-    changed_.wait(lock, [&] { return failed_ || written_; });
+    changed_.wait(lock, [&] { return fault_ || written_; });
     return written_;
 }
 
-void PngStream::Fail()
+PngFault PngStream::Fault()
 {
     std::lock_guard lock(mutex_);
-    failed_ = true;
-    changed_.notify_all();
+    return fault_.value_or(PngFault::Refused());
 }
 
 void PngStream::Compress()
 {
     std::unique_lock lock(mutex_);
     while (true) {
-        changed_.wait(lock, [&] { return stopping_ || failed_ || claimed_ < pieces_.size(); });
-        if (stopping_ || failed_)
+        changed_.wait(lock, [&] { return stopping_ || fault_ || claimed_ < pieces_.size(); });
+        if (stopping_ || fault_)
             return;
         Piece& piece = pieces_[claimed_++]; // stays where it is until it is done and written
         lock.unlock();
@@ -209,29 +153,36 @@ void PngStream::Compress()
         const uint8_t* raw = piece.band->raw.data();
         const size_t rawBytes = piece.end - piece.begin;
         const uLong adler = adler32(adler32(0, nullptr, 0), raw + piece.begin, uInt(rawBytes));
-        std::optional<std::vector<uint8_t>> deflated;
+        std::vector<uint8_t> deflated;
+        std::optional<PngFault> fault;
         z_stream stream{};
-        if (deflateInit2(&stream, kDeflateLevel, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) == Z_OK) {
+        int status = deflateInit2(&stream, kDeflateLevel, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY);
+        if (status == Z_OK) {
             const size_t primed = std::min(piece.begin, kDictionaryBytes);
             if (primed > 0)
-                deflateSetDictionary(&stream, raw + piece.begin - primed, uInt(primed));
-            deflated.emplace(deflateBound(&stream, uLong(rawBytes)) + kFlushRoom);
+                status = deflateSetDictionary(&stream, raw + piece.begin - primed, uInt(primed));
+            deflated.resize(deflateBound(&stream, uLong(rawBytes)) + kFlushRoom);
             stream.next_in = const_cast<uint8_t*>(raw + piece.begin);
             stream.avail_in = uInt(rawBytes);
-            stream.next_out = deflated->data();
-            stream.avail_out = uInt(deflated->size());
+            stream.next_out = deflated.data();
+            stream.avail_out = uInt(deflated.size());
             const bool finish = piece.last && end_ == StreamEnd::Whole;
-            bool ended = deflate(&stream, finish ? Z_FINISH : Z_SYNC_FLUSH) == (finish ? Z_STREAM_END : Z_OK);
-            if (piece.last && end_ == StreamEnd::Joinable)
-                ended = ended && deflate(&stream, Z_FINISH) == Z_STREAM_END;
-            deflated->resize(stream.total_out);
+            if (status == Z_OK)
+                status = deflate(&stream, finish ? Z_FINISH : Z_SYNC_FLUSH);
+            if (status == (finish ? Z_STREAM_END : Z_OK) && piece.last && end_ == StreamEnd::Joinable)
+                status = deflate(&stream, Z_FINISH);
+            const bool ended = status == (piece.last ? Z_STREAM_END : Z_OK);
+            if (!ended || stream.avail_in != 0) // a status of success here means the room ran out
+                fault = ZlibFault(status == Z_OK || status == Z_STREAM_END ? Z_BUF_ERROR : status, stream.msg);
+            deflated.resize(stream.total_out);
             deflateEnd(&stream);
-            if (!ended || stream.avail_in != 0)
-                deflated.reset();
+        } else {
+            fault = ZlibFault(status, stream.msg);
         }
 
         lock.lock();
         piece.deflated = std::move(deflated);
+        piece.fault = std::move(fault);
         piece.adler = adler;
         piece.done = true;
         changed_.notify_all();
@@ -240,53 +191,55 @@ void PngStream::Compress()
 
 void PngStream::Write()
 {
-    const bool written = WriteEverything();
+    std::optional<PngFault> fault = WriteEverything();
     std::lock_guard lock(mutex_);
-    if (written)
+    if (!fault)
         written_ = true;
-    else
-        failed_ = true;
+    else if (!fault_)
+        fault_ = std::move(fault);
     changed_.notify_all();
 }
 
-bool PngStream::WriteEverything()
+std::optional<PngFault> PngStream::WriteEverything()
 {
     if (!WritePngStart(sink_, width_, height_, texts_))
-        return false;
+        return PngFault::Refused();
     uLong adler = adler32(0, nullptr, 0);
     for (bool first = true;; first = false) {
         Piece piece;
         {
             std::unique_lock lock(mutex_);
-            changed_.wait(lock, [&] { return stopping_ || failed_ || (!pieces_.empty() && pieces_.front().done); });
-            if (stopping_ || failed_)
-                return false;
+            changed_.wait(lock, [&] { return stopping_ || fault_ || (!pieces_.empty() && pieces_.front().done); });
+            if (stopping_)
+                return PngFault::Refused(); // the stream is being destroyed unfinished; nobody asks why
+            if (fault_)
+                return fault_;
             piece = std::move(pieces_.front());
             pieces_.pop_front();
             --claimed_;
             queuedBytes_ -= piece.end - piece.begin;
             changed_.notify_all();
         }
-        if (!piece.deflated) {
-            outOfMemory_ = true;
-            return false;
-        }
+        if (piece.fault)
+            return piece.fault;
         adler = adler32_combine(adler, piece.adler, z_off_t(piece.end - piece.begin));
         std::array<uint8_t, 4> adlerBytes{};
         PutBigEndian(adlerBytes.data(), uint32_t(adler));
         const std::span<const uint8_t> adlerEnd = piece.last ? std::span(adlerBytes) : std::span<const uint8_t>();
         const std::span<const uint8_t> zlibHeader = first ? std::span(kZlibHeader) : std::span<const uint8_t>();
-        if (!WritePngChunk(sink_, "IDAT", {zlibHeader, *piece.deflated, adlerEnd}))
-            return false;
+        if (!WritePngChunk(sink_, "IDAT", {zlibHeader, piece.deflated, adlerEnd}))
+            return PngFault::Refused();
         rowsWritten_.fetch_add(piece.rows, std::memory_order_relaxed);
         if (piece.last)
-            return WritePngChunk(sink_, "IEND", {});
+            return WritePngChunk(sink_, "IEND", {}) ? std::nullopt : std::optional(PngFault::Refused());
     }
 }
 
-bool WritePng(const uint32_t* pixels, uint32_t width, uint32_t height, const ByteSink& sink, unsigned compressors,
-              const std::vector<PngText>& texts)
+std::optional<PngFault> WritePng(const uint32_t* pixels, uint32_t width, uint32_t height, const ByteSink& sink,
+                                 unsigned compressors, const std::vector<PngText>& texts)
 {
     PngStream stream(sink, width, height, texts, StreamEnd::Whole, compressors);
-    return stream.AddRows(pixels, height) && stream.Finish();
+    if (stream.AddRows(pixels, height) && stream.Finish())
+        return std::nullopt;
+    return stream.Fault();
 }

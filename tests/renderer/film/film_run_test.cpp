@@ -147,7 +147,8 @@ TEST_F(Film, RefusesWhatMakesNoFilmWithOneLineAndNoFile)
 }
 
 // A rerun after a failure draws only what is missing: a frame file of the same film and frame stays
-// as it is; one cut short, one of another frame and one not there are drawn.
+// as it is; one cut short, one with a damaged byte in its image data, one of another frame and one
+// not there are drawn.
 TEST_F(Film, KeepsTheFramesOfTheSameFilmThatAreThereAlready)
 {
     const QString pattern = Path("f-%d.png");
@@ -174,6 +175,21 @@ TEST_F(Film, KeepsTheFramesOfTheSameFilmThatAreThereAlready)
     EXPECT_EQ(InodeOf(Path("f-0.png")), kept);
     for (int frame = 0; frame < 5; ++frame)
         EXPECT_EQ(QImage(Path(QString("f-%1.png").arg(frame))), drawn[size_t(frame)]) << frame;
+
+    // A byte inside the image data of a kept frame.
+    QFile frame(Path("f-0.png"));
+    ASSERT_TRUE(frame.open(QIODevice::ReadWrite));
+    const QByteArray fresh = frame.readAll();
+    QByteArray damaged = fresh;
+    damaged[damaged.indexOf("IDAT") + 20] ^= 0x01;
+    frame.seek(0);
+    frame.write(damaged);
+    frame.close();
+    const ino_t untouched = InodeOf(Path("f-1.png"));
+    ASSERT_EQ(RunRenderer(kMorph + QStringList{"--keep-existing", "-o", pattern}).exitCode, 0);
+    ASSERT_TRUE(frame.open(QIODevice::ReadOnly));
+    EXPECT_EQ(frame.readAll(), fresh);
+    EXPECT_EQ(InodeOf(Path("f-1.png")), untouched);
 }
 
 // Each frame file says how its picture is drawn, and which frame of which film it is.

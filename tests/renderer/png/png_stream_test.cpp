@@ -58,14 +58,14 @@ constexpr unsigned kCompressors = 3;
 std::vector<uint8_t> PngOf(const std::vector<uint32_t>& pixels, uint32_t width, uint32_t height)
 {
     std::vector<uint8_t> file;
-    const bool written = WritePng(
+    const auto fault = WritePng(
         pixels.data(), width, height,
         [&](const uint8_t* bytes, size_t size) {
             file.insert(file.end(), bytes, bytes + size);
             return true;
         },
         kCompressors);
-    EXPECT_TRUE(written);
+    EXPECT_EQ(fault, std::nullopt);
     return file;
 }
 
@@ -170,14 +170,16 @@ TEST(PngStream, StopsAtTheFirstWriteThatFails)
     const uint32_t height = 1500;
     const std::vector<uint32_t> pixels = Pixels(width, height);
     int writes = 0;
-    EXPECT_TRUE(
-        WritePng(pixels.data(), width, height, [&](const uint8_t*, size_t) { return ++writes > 0; }, kCompressors));
+    EXPECT_EQ(WritePng(pixels.data(), width, height, [&](const uint8_t*, size_t) { return ++writes > 0; }, kCompressors),
+              std::nullopt);
     ASSERT_GE(writes, 5) << "the signature, IHDR, more than one IDAT and IEND";
 
     for (int failing = 1; failing <= writes; ++failing) {
         int calls = 0;
-        EXPECT_FALSE(WritePng(
-            pixels.data(), width, height, [&](const uint8_t*, size_t) { return ++calls != failing; }, kCompressors))
+        EXPECT_EQ(WritePng(
+                      pixels.data(), width, height, [&](const uint8_t*, size_t) { return ++calls != failing; },
+                      kCompressors),
+                  PngFault::Refused())
             << "write " << failing;
         EXPECT_EQ(calls, failing);
     }
