@@ -3,14 +3,20 @@
 
 #include "renderer/png/png_stream.h"
 
+#include "fractal/frame/progressive_frame.h"
+
 #include <algorithm>
 #include <cassert>
 
 namespace {
 
 constexpr size_t kBandPixelBytes = size_t(8) << 20;
-constexpr uint32_t kBlockPixels = 40 * 4864;
-constexpr uint32_t kFewestBlockColumns = 40;
+// Before it drew in bands, the renderer drew the whole picture as the window does, in blocks of
+// kColumnsPerBlock columns; the benchmarks draw the stored Mandelbrot fields at 4000x4864. A band's
+// block keeps that block's number of pixels, so that the workers' share of work per block, and what
+// the benchmarks measured, stays the same however few rows a band has.
+constexpr uint32_t kBenchmarkHeight = 4864;
+constexpr uint32_t kBlockPixels = kColumnsPerBlock * kBenchmarkHeight;
 
 } // namespace
 
@@ -30,7 +36,7 @@ uint32_t BandRows(uint32_t width)
 
 uint32_t BandBlockColumns(uint32_t bandRows)
 {
-    return std::max(kFewestBlockColumns, kBlockPixels / bandRows);
+    return std::max(kColumnsPerBlock, kBlockPixels / bandRows);
 }
 
 DrawingSetup BandSetup(const DrawingSetup& whole, RowRange rows)
