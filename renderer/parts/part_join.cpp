@@ -50,7 +50,7 @@ PartFile ReadPartStart(const std::string& path)
         else if (text.keyword == kPictureKeyword)
             part.picture = text.text;
         else if (text.keyword == kPartKeyword && !(partChunk = ParsePartText(text.text)))
-            throw PngFault::OfFile(path, "is not a part of a picture: its part chunk reads '" + text.text + "'");
+            throw PngFault::OfFile(path, "is not a part of a picture: its part chunk reads " + Quoted(text.text));
     }
     if (!partChunk || part.picture.empty())
         throw PngFault::OfFile(path, "is not a part of a picture: it has no " + std::string(kPartKeyword) + " chunk");
@@ -209,7 +209,7 @@ std::optional<PngFault> JoinParts(const std::vector<std::string>& paths, const B
         uLong adler = adler32(0, nullptr, 0);
         for (size_t i = 0; i < parts.size(); ++i)
             adler = adler32_combine64(adler, checks.Adler(i),
-                                      z_off64_t(parts[i].png.width * 3 + 1) * parts[i].png.height);
+                                      (z_off64_t(parts[i].png.width) * 3 + 1) * parts[i].png.height);
         std::array<uint8_t, kAdlerBytes> adlerBytes{};
         PutBigEndian(adlerBytes.data(), uint32_t(adler));
         if (!WritePngChunk(sink, "IDAT", {adlerBytes}) || !WritePngChunk(sink, "IEND", {}))

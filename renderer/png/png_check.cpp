@@ -13,6 +13,7 @@ namespace {
 constexpr size_t kReadBytes = size_t(1) << 20;
 constexpr size_t kLongestTextChunk = 1 << 20;
 constexpr uint8_t kNoFilter = 0;
+constexpr uint32_t kLargestSide = 0x7FFFFFFF; // as PNG allows; the rows' bytes then fit in a size_t
 
 // Inflates a stream as it passes, to check its deflate data, its Adler-32 and its rows.
 class StreamCheck {
@@ -123,7 +124,8 @@ PngStart ReadPngStart(const std::string& path)
         reader.CheckCrc(type);
         if (type == "IHDR") {
             const auto size = ReadRgb8Header(data);
-            if (!size || size->first == 0 || size->second == 0)
+            if (!size || size->first == 0 || size->second == 0 || size->first > kLargestSide ||
+                size->second > kLargestSide)
                 throw reader.Damaged("is not a picture as the renderer writes it: not an 8-bit RGB PNG without "
                                      "interlacing");
             std::tie(start.width, start.height) = *size;
