@@ -14,7 +14,6 @@
 #include "renderer/output/progress_bar.h"
 #include "renderer/picture/picture_run.h"
 
-#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -106,10 +105,11 @@ int RunFilm(const RenderRequest& request, const std::string& version)
         std::optional<PngFault> failed;
         if (!stream && !output.Open(name))
             failed = PngFault::Refused();
-        else if (!(failed = WritePng(pixels.Pixels().data(), pixels.Width(), pixels.Height(),
-                                     [&](const uint8_t* bytes, size_t size) { return output.Write(bytes, size); },
-                                     threads, FrameTexts(request, path.Frame(frame), frame, version))) &&
-                 !stream && !output.Commit())
+        if (!failed)
+            failed = WritePng(pixels.Pixels().data(), pixels.Width(), pixels.Height(),
+                              [&](const uint8_t* bytes, size_t size) { return output.Write(bytes, size); }, threads,
+                              FrameTexts(request, path.Frame(frame), frame, version));
+        if (!failed && !stream && !output.Commit())
             failed = PngFault::Refused();
         if (failed)
             fault = WriteFaultMessage(*failed, stream ? name : Quoted(name), output.Error());
