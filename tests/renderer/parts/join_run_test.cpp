@@ -23,9 +23,8 @@ TEST(JoinRun, RefusesAnOutputThatIsOneOfThePartsUnderAnyName)
     QTemporaryDir dir;
     const QString p0 = dir.filePath("p0.png");
     const QString p1 = dir.filePath("p1.png");
-    for (const QString& part : {p0, p1})
-        ASSERT_EQ(RunRenderer({"dragon", "--size", "40", "--part", QString("%1/2").arg(part == p1), "-o", part}).exitCode,
-                  0);
+    ASSERT_EQ(RunRenderer({"dragon", "--size", "40", "--part", "0/2", "-o", p0}).exitCode, 0);
+    ASSERT_EQ(RunRenderer({"dragon", "--size", "40", "--part", "1/2", "-o", p1}).exitCode, 0);
     const QString hardLink = dir.filePath("link.png");
     ASSERT_EQ(link(p1.toLocal8Bit().constData(), hardLink.toLocal8Bit().constData()), 0);
     const QByteArray first = Contents(p0);
