@@ -4,18 +4,35 @@
 # After a failure, run it again: only the missing frames are drawn.
 #   bash parallel-film.sh VIEW [FIELD=TEXT ...] [--size WIDTHxHEIGHT] --to FIELD=TEXT ...
 # Settings in the environment: HOSTS (":" for this machine alone, or host1,host2 for ssh), FRAMES (300),
-# TASKS (ranges of frames, 16), OUT (film.mp4), FRAMERATE (30).
+# TASKS (ranges of frames, 16), OUT (film.mp4), FRAMERATE (30), KVIRLAMO_RENDER (the renderer, as every
+# machine finds it; otherwise the one in the build tree that holds this recipe, or kvirlamo-render on
+# the path).
+# Frame K of a film of N frames is OUT's folder of frames/frame-K-of-N.png (K in five digits), so that
+# the video, read up to the first missing number, never takes in a frame of a longer film drawn before.
 set -euo pipefail
 if (($# == 0)); then
     echo "usage: bash $0 VIEW [FIELD=TEXT ...] [--size WIDTHxHEIGHT] --to FIELD=TEXT ..." >&2
     exit 2
 fi
+if [[ -z ${KVIRLAMO_RENDER:-} ]]; then
+    KVIRLAMO_RENDER="$(dirname "$(realpath "$0")")/../../build/renderer/kvirlamo-render"
+    if [[ -x $KVIRLAMO_RENDER ]]; then
+        KVIRLAMO_RENDER=$(realpath "$KVIRLAMO_RENDER")
+    elif command -v kvirlamo-render >/dev/null; then
+        KVIRLAMO_RENDER=kvirlamo-render
+    else
+        echo "$0: kvirlamo-render is neither in this recipe's build tree nor on the path; set KVIRLAMO_RENDER to it" >&2
+        exit 2
+    fi
+fi
+render=$KVIRLAMO_RENDER
 hosts=${HOSTS:-:}
 frames=${FRAMES:-300}
 tasks=${TASKS:-16}
 out=${OUT:-film.mp4}
 framerate=${FRAMERATE:-30}
 frames_folder="${out%.*}-frames"
+frame_files="$frames_folder/frame-%05d-of-$frames.png"
 per_task=$(((frames + tasks - 1) / tasks))
 printf -v film '%q ' "$@"
 mkdir -p "$frames_folder"
@@ -25,5 +42,5 @@ for ((first = 0; first < frames; first += per_task)); do
     ((last < frames)) || last=$((frames - 1))
     echo "$first-$last"
 done | parallel --will-cite -S "$hosts" --jobs 1 --workdir . --halt soon,fail=1 \
-    "kvirlamo-render $film--frames $frames --only {} --keep-existing -o ${frames_folder@Q}/frame-%05d.png"
-ffmpeg -y -loglevel error -framerate "$framerate" -i "$frames_folder/frame-%05d.png" -c:v libx264 -pix_fmt yuv420p "$out"
+    "${render@Q} $film--frames $frames --only {} --keep-existing -o ${frame_files@Q}"
+ffmpeg -y -loglevel error -framerate "$framerate" -i "$frame_files" -c:v libx264 -pix_fmt yuv420p "$out"
