@@ -37,6 +37,8 @@ cluster_install() {
         remove_ours() {
             [[ $(cat "$policy" 2>/dev/null) != "$ours" ]] || rm -f "$policy"
         }
+        # A signal ends the subshell once its command returns, even one that caught the signal and
+        # carried on, and the EXIT trap runs on every way out.
         trap remove_ours EXIT
         trap 'exit 130' INT
         trap 'exit 143' TERM
