@@ -201,7 +201,7 @@ KVIRLAMO_RENDER="$work/render-noted" PARTS=3 OUT=parallel-poster.png bash "$exam
 expect_poster parallel-poster.png
 KVIRLAMO_RENDER="$work/render-noted" FRAMES=12 TASKS=4 OUT=parallel-film.mp4 bash "$examples/parallel-film.sh" "${film[@]}"
 expect_film parallel-film.mp4 12
-calls=$(wc -l <render-noted.calls)
+calls=$( (cat render-noted.calls 2>/dev/null || true) | wc -l)
 # 3 parts and their join, then 4 ranges of frames.
 ((calls == 8)) || fail "KVIRLAMO_RENDER named the renderer, and it was called $calls times, expected 8"
 pass "GNU parallel drew the poster in 8 parts, then in 3, and the film of 24 frames, then of 12, the second time through KVIRLAMO_RENDER"
