@@ -208,7 +208,7 @@ pass "GNU parallel drew the poster in 8 parts, then in 3, and the film of 24 fra
 
 # A recipe away from any build tree, with no renderer on the path, says so in one line.
 mkdir alone bare-path
-cp "$examples/parallel-poster.sh" alone/
+cp "$examples/parallel-poster.sh" "$examples/find-renderer.sh" alone/
 for tool in bash dirname realpath; do ln -s "$(command -v "$tool")" "bare-path/$tool"; done
 status=0
 PATH="$work/bare-path" bash alone/parallel-poster.sh "${poster[@]}" 2>alone.err || status=$?

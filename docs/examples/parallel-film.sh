@@ -5,8 +5,7 @@
 #   bash parallel-film.sh VIEW [FIELD=TEXT ...] [--size WIDTHxHEIGHT] --to FIELD=TEXT ...
 # Settings in the environment: HOSTS (":" for this machine alone, or host1,host2 for ssh), FRAMES (300),
 # TASKS (ranges of frames, 16), OUT (film.mp4), FRAMERATE (30), KVIRLAMO_RENDER (the renderer, as every
-# machine finds it; otherwise the one in the build tree that holds this recipe, or kvirlamo-render on
-# the path).
+# machine finds it; find-renderer.sh beside this recipe says where it is looked for otherwise).
 # Frame K of a film of N frames is OUT's folder of frames/frame-K-of-N.png (K in five digits), so that
 # the video, read up to the first missing number, never takes in a frame of a longer film drawn before.
 set -euo pipefail
@@ -14,18 +13,8 @@ if (($# == 0)); then
     echo "usage: bash $0 VIEW [FIELD=TEXT ...] [--size WIDTHxHEIGHT] --to FIELD=TEXT ..." >&2
     exit 2
 fi
-if [[ -z ${KVIRLAMO_RENDER:-} ]]; then
-    KVIRLAMO_RENDER="$(dirname "$(realpath "$0")")/../../build/renderer/kvirlamo-render"
-    if [[ -x $KVIRLAMO_RENDER ]]; then
-        KVIRLAMO_RENDER=$(realpath "$KVIRLAMO_RENDER")
-    elif command -v kvirlamo-render >/dev/null; then
-        KVIRLAMO_RENDER=kvirlamo-render
-    else
-        echo "$0: kvirlamo-render is neither in this recipe's build tree nor on the path; set KVIRLAMO_RENDER to it" >&2
-        exit 2
-    fi
-fi
-render=$KVIRLAMO_RENDER
+# shellcheck source=find-renderer.sh source-path=SCRIPTDIR
+source "$(dirname "$(realpath "$0")")/find-renderer.sh"
 hosts=${HOSTS:-:}
 frames=${FRAMES:-300}
 tasks=${TASKS:-16}

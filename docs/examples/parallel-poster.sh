@@ -5,8 +5,8 @@
 # parts are drawn.
 #   bash parallel-poster.sh VIEW [FIELD=TEXT ...] --size WIDTHxHEIGHT
 # Settings in the environment: HOSTS (":" for this machine alone, or host1,host2 for ssh), PARTS (64),
-# OUT (poster.png), KVIRLAMO_RENDER (the renderer, as every machine finds it; otherwise the one in the
-# build tree that holds this recipe, or kvirlamo-render on the path).
+# OUT (poster.png), KVIRLAMO_RENDER (the renderer, as every machine finds it; find-renderer.sh beside
+# this recipe says where it is looked for otherwise).
 # Part K of N is OUT's folder of parts/part-K-of-N.png, and the join takes exactly the N parts, so that
 # a rerun with another number of parts never mixes in the parts of the run before.
 set -euo pipefail
@@ -14,18 +14,8 @@ if (($# == 0)); then
     echo "usage: bash $0 VIEW [FIELD=TEXT ...] --size WIDTHxHEIGHT" >&2
     exit 2
 fi
-if [[ -z ${KVIRLAMO_RENDER:-} ]]; then
-    KVIRLAMO_RENDER="$(dirname "$(realpath "$0")")/../../build/renderer/kvirlamo-render"
-    if [[ -x $KVIRLAMO_RENDER ]]; then
-        KVIRLAMO_RENDER=$(realpath "$KVIRLAMO_RENDER")
-    elif command -v kvirlamo-render >/dev/null; then
-        KVIRLAMO_RENDER=kvirlamo-render
-    else
-        echo "$0: kvirlamo-render is neither in this recipe's build tree nor on the path; set KVIRLAMO_RENDER to it" >&2
-        exit 2
-    fi
-fi
-render=$KVIRLAMO_RENDER
+# shellcheck source=find-renderer.sh source-path=SCRIPTDIR
+source "$(dirname "$(realpath "$0")")/find-renderer.sh"
 hosts=${HOSTS:-:}
 parts=${PARTS:-64}
 out=${OUT:-poster.png}

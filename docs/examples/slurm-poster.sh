@@ -4,8 +4,8 @@
 # a folder that every node sees; after a failure, run it again: only the missing parts are drawn.
 #   bash slurm-poster.sh VIEW [FIELD=TEXT ...] --size WIDTHxHEIGHT
 # Settings in the environment: PARTS (64), CPUS (processors per task, 4), OUT (poster.png),
-# KVIRLAMO_RENDER (the renderer, as the nodes find it; otherwise the one in the build tree that holds
-# this recipe, or kvirlamo-render on the path). Prints the join job's number.
+# KVIRLAMO_RENDER (the renderer, as the nodes find it; find-renderer.sh beside this recipe says where it
+# is looked for otherwise). Prints the join job's number.
 # Part K of N is OUT's folder of parts/part-K-of-N.png, and the join takes exactly the N parts, so that
 # a rerun with another number of parts never mixes in the parts of the run before.
 set -euo pipefail
@@ -13,18 +13,8 @@ if (($# == 0)); then
     echo "usage: bash $0 VIEW [FIELD=TEXT ...] --size WIDTHxHEIGHT" >&2
     exit 2
 fi
-if [[ -z ${KVIRLAMO_RENDER:-} ]]; then
-    KVIRLAMO_RENDER="$(dirname "$(realpath "$0")")/../../build/renderer/kvirlamo-render"
-    if [[ -x $KVIRLAMO_RENDER ]]; then
-        KVIRLAMO_RENDER=$(realpath "$KVIRLAMO_RENDER")
-    elif command -v kvirlamo-render >/dev/null; then
-        KVIRLAMO_RENDER=kvirlamo-render
-    else
-        echo "$0: kvirlamo-render is neither in this recipe's build tree nor on the path; set KVIRLAMO_RENDER to it" >&2
-        exit 2
-    fi
-fi
-render=$KVIRLAMO_RENDER
+# shellcheck source=find-renderer.sh source-path=SCRIPTDIR
+source "$(dirname "$(realpath "$0")")/find-renderer.sh"
 parts=${PARTS:-64}
 cpus=${CPUS:-4}
 out=${OUT:-poster.png}
