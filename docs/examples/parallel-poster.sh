@@ -7,8 +7,9 @@
 # Settings in the environment: HOSTS (":" for this machine alone, or host1,host2 for ssh), PARTS (64),
 # OUT (poster.png), KVIRLAMO_RENDER (the renderer, as every machine finds it; find-renderer.sh beside
 # this recipe says where it is looked for otherwise).
-# Part K of N is OUT's folder of parts/part-K-of-N.png, and the join takes exactly the N parts, so that
-# a rerun with another number of parts never mixes in the parts of the run before.
+# Part K of N goes to part-K-of-N.png in the folder of parts (poster-parts/ for poster.png), and the
+# join takes exactly the N parts, so that a rerun with another number of parts never takes in the parts
+# of the run before.
 set -euo pipefail
 if (($# == 0)); then
     echo "usage: bash $0 VIEW [FIELD=TEXT ...] --size WIDTHxHEIGHT" >&2

@@ -6,8 +6,9 @@
 # Settings in the environment: FRAMES (300), TASKS (ranges of frames, 16), CPUS (processors per task, 4),
 # OUT (film.mp4), FRAMERATE (30), KVIRLAMO_RENDER (the renderer, as the nodes find it; find-renderer.sh
 # beside this recipe says where it is looked for otherwise). Prints the video job's number.
-# Frame K of a film of N frames is OUT's folder of frames/frame-K-of-N.png (K in five digits), so that
-# the video, read up to the first missing number, never takes in a frame of a longer film drawn before.
+# Frame K of a film of N frames goes to frame-K-of-N.png (K in five digits) in the folder of frames
+# (film-frames/ for film.mp4), so that the video, read up to the first missing number, never takes in a
+# frame of a longer film drawn before.
 set -euo pipefail
 if (($# == 0)); then
     echo "usage: bash $0 VIEW [FIELD=TEXT ...] [--size WIDTHxHEIGHT] --to FIELD=TEXT ..." >&2

@@ -6,8 +6,9 @@
 # Settings in the environment: PARTS (64), CPUS (processors per task, 4), OUT (poster.png),
 # KVIRLAMO_RENDER (the renderer, as the nodes find it; find-renderer.sh beside this recipe says where it
 # is looked for otherwise). Prints the join job's number.
-# Part K of N is OUT's folder of parts/part-K-of-N.png, and the join takes exactly the N parts, so that
-# a rerun with another number of parts never mixes in the parts of the run before.
+# Part K of N goes to part-K-of-N.png in the folder of parts (poster-parts/ for poster.png), and the
+# join takes exactly the N parts, so that a rerun with another number of parts never takes in the parts
+# of the run before.
 set -euo pipefail
 if (($# == 0)); then
     echo "usage: bash $0 VIEW [FIELD=TEXT ...] --size WIDTHxHEIGHT" >&2
