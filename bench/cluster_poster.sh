@@ -47,8 +47,12 @@ slurm_poster() { # CPUS
     cluster_wait "$(PARTS=$parts CPUS=$1 OUT=poster.png bash "$examples/slurm-poster.sh" "${poster[@]}")"
 }
 
+# The parts that the recipe drew, as it names them.
+part_files=()
+for ((part = 0; part < parts; ++part)); do part_files+=("poster-parts/part-$part-of-$parts.png"); done
+
 join_parts() {
-    kvirlamo-render join -o joined.png poster-parts/part-*.png
+    kvirlamo-render join -o joined.png "${part_files[@]}"
 }
 
 one_run=$(for ((run = 0; run < runs; ++run)); do seconds_of kvirlamo-render "${poster[@]}" -o one.png; done | median)
@@ -62,7 +66,7 @@ for cpus in 1 "$(nproc)"; do
 done
 join=$(for ((run = 0; run < runs; ++run)); do seconds_of join_parts; done | median)
 join_cpu=$(for ((run = 0; run < runs; ++run)); do
-    processor_seconds_of kvirlamo-render join -o joined.png poster-parts/part-*.png
+    processor_seconds_of kvirlamo-render join -o joined.png "${part_files[@]}"
 done | median)
 echo "the join alone: $join s ($(ratio "$join" "$one_run") of one run), $join_cpu s of processor time" \
     "($(ratio "$join_cpu" "$one_run_cpu") of one run's)"

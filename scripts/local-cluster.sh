@@ -1,7 +1,8 @@
 # A private Slurm cluster of this one machine, for the cluster test and benchmark: a munge daemon with its
 # own key and socket, slurmctld and slurmd, all run as root with every file in one folder. Sourced:
 #   source scripts/local-cluster.sh
-#   cluster_install         installs Debian's slurm-wlm, munge, parallel, ffmpeg and pngcheck without starting a daemon
+#   cluster_install         installs Debian's slurm-wlm, munge, parallel, ffmpeg and pngcheck without starting a
+#                           daemon (cluster_packages installs them, cluster_policy is the policy-rc.d that forbids it)
 #   cluster_start           starts the three daemons, their files in a new temporary folder, and exports
 #                           SLURM_CONF; returns once the node is idle
 #   cluster_wait JOB        waits for every task of a job to end; fails unless all completed
@@ -11,25 +12,43 @@
 
 cluster_pids=()
 cluster_folder=""
+# Debian's packages start their system daemons as they are installed unless this file forbids it (as in
+# most containers); only the private daemons below may run.
+cluster_policy=/usr/sbin/policy-rc.d
+
+cluster_packages() {
+    bash scripts/install-packages.sh slurm-wlm munge parallel ffmpeg pngcheck
+}
 
 cluster_install() {
     if [[ $(id -u) -ne 0 ]]; then
         echo "cluster: run as root: the Slurm daemons and their jobs run as root here" >&2
         return 1
     fi
-    # Debian's packages start their system daemons as they are installed, unless policy-rc.d forbids it
-    # (as in most containers); only the private daemons below may run.
-    local policy=/usr/sbin/policy-rc.d
-    if [[ -e $policy ]]; then
-        bash scripts/install-packages.sh slurm-wlm munge parallel ffmpeg pngcheck
-    else
-        printf '#!/bin/sh\n# No daemon starts while the cluster test installs its packages.\nexit 101\n' >"$policy"
-        chmod 755 "$policy"
-        local status=0
-        bash scripts/install-packages.sh slurm-wlm munge parallel ffmpeg pngcheck || status=$?
-        rm -f "$policy"
-        return "$status"
-    fi
+    # A subshell, so that its traps leave the caller's alone. The file is written only where none is, and
+    # removed on the way out, interrupted or not, only while it still holds what this shell wrote: a
+    # policy that was there before stays, and a file left behind would keep every daemon on the machine
+    # from starting.
+    (
+        policy=$cluster_policy
+        pid=$BASHPID
+        ours=$(printf '#!/bin/sh\n# No daemon starts while process %s installs the packages of a private Slurm cluster.\nexit 101' \
+            "$pid")
+        remove_ours() {
+            [[ $(cat "$policy" 2>/dev/null) != "$ours" ]] || rm -f "$policy"
+        }
+        # A signal ends the subshell once its command returns, even one that caught the signal and
+        # carried on, and the EXIT trap runs on every way out.
+        trap remove_ours EXIT
+        trap 'exit 130' INT
+        trap 'exit 143' TERM
+        set -o noclobber
+        if { echo "$ours" >"$policy"; } 2>/dev/null; then
+            chmod 755 "$policy"
+        fi
+        set +o noclobber
+        cluster_packages
+    )
 }
 
 # A TCP port on the loopback address that nothing listens on.
