@@ -1,0 +1,29 @@
+// Compiles a kernel's own code, and only that, for the kernel's instruction set.
+//
+// A kernel's file is compiled with the baseline's flags. Before it includes anything it names its
+// instruction set in KVIRLAMO_KERNEL_TARGET (as in target("avx2")), unless that is the baseline; its own
+// code, and the kernel headers' code after the headers that they include, lie between
+// KVIRLAMO_KERNEL_TARGET_BEGIN and KVIRLAMO_KERNEL_TARGET_END, as in SIMD libraries such as Highway.
+//
+// Why not the whole file built with -mavx2: every inline function and template that it uses, std::min
+// say, is then compiled with AVX2 and, where not inlined (at -O0 nowhere), emitted as a weak symbol. The
+// linker keeps one definition of a weak symbol for all the objects that define it, so code run on any
+// processor could end up calling AVX2 code. Here, what a kernel compiles for its instruction set has
+// internal linkage (the kernel headers' code is in an unnamed namespace) or a name of that instruction
+// set (the kernel's namespace and entry); the test kernels.SharedCodeIsBaseline checks the objects.
+#pragma once
+
+#define KVIRLAMO_PRAGMA(text) KVIRLAMO_PRAGMA_EXPANDED(text)
+#define KVIRLAMO_PRAGMA_EXPANDED(text) _Pragma(#text)
+
+#if !defined(KVIRLAMO_KERNEL_TARGET)
+#define KVIRLAMO_KERNEL_TARGET_BEGIN
+#define KVIRLAMO_KERNEL_TARGET_END
+#elif defined(__clang__)
+#define KVIRLAMO_KERNEL_TARGET_BEGIN \
+    KVIRLAMO_PRAGMA(clang attribute push(__attribute__((target(KVIRLAMO_KERNEL_TARGET))), apply_to = function))
+#define KVIRLAMO_KERNEL_TARGET_END KVIRLAMO_PRAGMA(clang attribute pop)
+#else
+#define KVIRLAMO_KERNEL_TARGET_BEGIN KVIRLAMO_PRAGMA(GCC push_options) KVIRLAMO_PRAGMA(GCC target(KVIRLAMO_KERNEL_TARGET))
+#define KVIRLAMO_KERNEL_TARGET_END KVIRLAMO_PRAGMA(GCC pop_options)
+#endif
