@@ -1,16 +1,17 @@
 // Compiles a kernel's own code, and only that, for the kernel's instruction set.
 //
-// A kernel's file is compiled with the baseline's flags. Before it includes anything it names its
-// instruction set in KVIRLAMO_KERNEL_TARGET (as in target("avx2")), unless that is the baseline; its own
-// code, and the kernel headers' code after the headers that they include, lie between
-// KVIRLAMO_KERNEL_TARGET_BEGIN and KVIRLAMO_KERNEL_TARGET_END, as in SIMD libraries such as Highway.
+// Each kernel's file is compiled with the baseline's flags. One for a wider instruction set names it in
+// KVIRLAMO_KERNEL_TARGET (as in target("avx2")) before it includes anything; its own code, and each
+// kernel header's code after the headers that one includes, lie between KVIRLAMO_KERNEL_TARGET_BEGIN and
+// KVIRLAMO_KERNEL_TARGET_END, as in SIMD libraries such as Highway. Elsewhere the two are empty.
 //
-// Why not the whole file built with -mavx2: every inline function and template that it uses, std::min
-// say, is then compiled with AVX2 and, where not inlined (at -O0 nowhere), emitted as a weak symbol. The
-// linker keeps one definition of a weak symbol for all the objects that define it, so code run on any
-// processor could end up calling AVX2 code. Here, what a kernel compiles for its instruction set has
-// internal linkage (the kernel headers' code is in an unnamed namespace) or a name of that instruction
-// set (the kernel's namespace and entry); the test kernels.SharedCodeIsBaseline checks the objects.
+// Why not -mavx2 for the whole file: every inline function and template that the file uses (std::min,
+// say) is then compiled for AVX2 too and, where not inlined (at -O0 nowhere), emitted as a weak symbol;
+// the linker keeps one definition of a weak symbol for all the objects that define it, so code run on
+// any processor could end up calling the AVX2 one. What a kernel compiles for its instruction set has
+// internal linkage instead (the kernel headers' code is in an unnamed namespace: each kernel's file
+// compiles its own copy) or a name of that instruction set (the kernel's namespace and entry); the test
+// kernels.SharedCodeIsBaseline checks the objects.
 #pragma once
 
 #define KVIRLAMO_PRAGMA(text) KVIRLAMO_PRAGMA_EXPANDED(text)
