@@ -1,12 +1,17 @@
-// The fast per-pixel loop on 4-wide AVX2 vectors; built with AVX2 enabled, run only where it exists.
+// The fast per-pixel loop on 4-wide AVX2 vectors; its code built for AVX2, run only where it exists.
+// Named before anything is included, and switched on for the kernel's code alone (kernel_target.h says why).
+#define KVIRLAMO_KERNEL_TARGET "avx2"
+
 #include "fractal/kernels/kernel_entries.h"
 #include "fractal/kernels/lane_kernel.h"
 
 #include <immintrin.h>
 
+KVIRLAMO_KERNEL_TARGET_BEGIN
+namespace avx2 {
 namespace {
 
-struct Avx2Lanes {
+struct Lanes {
     static constexpr int kWidth = 4;
     using Real = __m256d;
     using Mask = __m256d; // all bits set in a lane that is still going
@@ -44,8 +49,10 @@ struct Avx2Lanes {
 };
 
 } // namespace
+} // namespace avx2
 
 RunOutcome Avx2KernelRun(const PixelJob& job, PixelRuns& runs, const CancelToken& cancel)
 {
-    return RunLaneKernel<Avx2Lanes>(job, runs, cancel);
+    return RunLaneKernel<avx2::Lanes>(job, runs, cancel);
 }
+KVIRLAMO_KERNEL_TARGET_END

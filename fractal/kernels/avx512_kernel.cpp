@@ -1,12 +1,17 @@
-// The fast per-pixel loop on 8-wide AVX-512 vectors; built with AVX-512 enabled, run only where it exists.
+// The fast per-pixel loop on 8-wide AVX-512 vectors; its code built for AVX-512, run only where it exists.
+// Named before anything is included, and switched on for the kernel's code alone (kernel_target.h says why).
+#define KVIRLAMO_KERNEL_TARGET "avx512f"
+
 #include "fractal/kernels/kernel_entries.h"
 #include "fractal/kernels/lane_kernel.h"
 
 #include <immintrin.h>
 
+KVIRLAMO_KERNEL_TARGET_BEGIN
+namespace avx512 {
 namespace {
 
-struct Avx512Lanes {
+struct Lanes {
     static constexpr int kWidth = 8;
     using Real = __m512d;
     using Mask = __mmask8;
@@ -37,8 +42,10 @@ struct Avx512Lanes {
 };
 
 } // namespace
+} // namespace avx512
 
 RunOutcome Avx512KernelRun(const PixelJob& job, PixelRuns& runs, const CancelToken& cancel)
 {
-    return RunLaneKernel<Avx512Lanes>(job, runs, cancel);
+    return RunLaneKernel<avx512::Lanes>(job, runs, cancel);
 }
+KVIRLAMO_KERNEL_TARGET_END

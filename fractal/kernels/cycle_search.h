@@ -6,9 +6,13 @@
 // between with the saved one. Any equality found is an exact repetition.
 #pragma once
 
+#include "fractal/kernels/kernel_target.h"
 #include "fractal/kernels/lane_vectors.h"
 
 #include <cstdint>
+
+KVIRLAMO_KERNEL_TARGET_BEGIN
+namespace {
 
 template <int kLanes>
 class CycleSearch {
@@ -69,3 +73,6 @@ private:
     uint64_t saveAt_[kLanes] = {};       // the checkpoint at which the lane's state is saved next
     uint64_t saveInterval_[kLanes] = {}; // checkpoints from that save to the one after
 };
+
+} // namespace
+KVIRLAMO_KERNEL_TARGET_END

@@ -14,11 +14,12 @@
 // lanes still busy are gathered into the first vectors, and only those are stepped; the kernel returns
 // when every lane is empty.
 //
-// Everything here is a template on `Lanes` (see lane_vectors.h), so each instruction set's file gets
-// its own copy.
+// Everything here is a template on `Lanes` (see lane_vectors.h), and each kernel's file compiles its
+// own copy, for its instruction set (kernel_target.h).
 #pragma once
 
 #include "fractal/kernels/cycle_search.h"
+#include "fractal/kernels/kernel_target.h"
 #include "fractal/kernels/lane_vectors.h"
 #include "fractal/kernels/pixel_feed.h"
 #include "fractal/kernels/pixel_job.h"
@@ -27,6 +28,9 @@
 
 #include <algorithm>
 #include <cstdint>
+
+KVIRLAMO_KERNEL_TARGET_BEGIN
+namespace {
 
 template <class Lanes, View view>
 class LaneKernel {
@@ -201,3 +205,6 @@ RunOutcome RunLaneKernel(const PixelJob& job, PixelRuns& runs, const CancelToken
 {
     return WithView(job.view, [&](auto view) { return LaneKernel<Lanes, view>(job, runs, cancel).Run(); });
 }
+
+} // namespace
+KVIRLAMO_KERNEL_TARGET_END

@@ -5,10 +5,14 @@
 // operators), a lane mask (Mask) and 64-bit step counters (Count).
 #pragma once
 
+#include "fractal/kernels/kernel_target.h"
 #include "fractal/kernels/pixel_job.h"
 #include "fractal/kernels/rule_steps.h"
 
 #include <cstdint>
+
+KVIRLAMO_KERNEL_TARGET_BEGIN
+namespace {
 
 // The state of kLanes pixels, an array a value, from which vectors are loaded directly.
 template <int kLanes>
@@ -179,3 +183,6 @@ struct LaneVectors {
     Mask going[kN];
     Count steps[kN];
 };
+
+} // namespace
+KVIRLAMO_KERNEL_TARGET_END

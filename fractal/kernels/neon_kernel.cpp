@@ -4,10 +4,11 @@
 
 #include <arm_neon.h>
 
+namespace neon {
 namespace {
 
 // Only separate multiplies and adds: no fused multiply-add, which would round once instead of twice.
-struct NeonLanes {
+struct Lanes {
     static constexpr int kWidth = 2;
     using Real = float64x2_t;
     using Mask = uint64x2_t; // all bits set in a lane that is still going
@@ -40,8 +41,9 @@ struct NeonLanes {
 };
 
 } // namespace
+} // namespace neon
 
 RunOutcome NeonKernelRun(const PixelJob& job, PixelRuns& runs, const CancelToken& cancel)
 {
-    return RunLaneKernel<NeonLanes>(job, runs, cancel);
+    return RunLaneKernel<neon::Lanes>(job, runs, cancel);
 }

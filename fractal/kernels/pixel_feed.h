@@ -8,6 +8,7 @@
 // straight in the vectors; any other is started pixel by pixel in the queue.
 #pragma once
 
+#include "fractal/kernels/kernel_target.h"
 #include "fractal/kernels/lane_vectors.h"
 #include "fractal/kernels/pixel_job.h"
 #include "fractal/kernels/rule_steps.h"
@@ -15,6 +16,9 @@
 
 #include <algorithm>
 #include <cstdint>
+
+KVIRLAMO_KERNEL_TARGET_BEGIN
+namespace {
 
 template <class Lanes, View view, int kVectors>
 class PixelFeed {
@@ -243,3 +247,6 @@ private:
     int queueCount_ = 0;
     PixelStates<kLanes> queue_;
 };
+
+} // namespace
+KVIRLAMO_KERNEL_TARGET_END

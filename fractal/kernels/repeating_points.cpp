@@ -59,14 +59,14 @@ bool StepToDepth(const PixelJob& job, double& zr, double& zi, double& sumsq, dou
 } // namespace
 
 bool RepeatingPixelColor(const PixelJob& job, double zr, double zi, double sumsq, double cx, double cy,
-                         uint64_t steps, uint64_t period, const CancelToken& cancel, uint32_t& color)
+                         uint64_t steps, uint64_t span, const CancelToken& cancel, uint32_t& color)
 {
     return WithView(job.view, [&](auto view) {
-        // From here on the states, and so the escape tests, repeat with the period: the state at the
-        // depth is the one (depth - steps) mod period steps on. The Mandelbrot colour depends on the
-        // number of steps alone.
+        // From here on the states, and so the escape tests, repeat every `span` steps, and so with the
+        // state's own period: the state at the depth is the one (depth - steps) mod period steps on.
+        // The Mandelbrot colour depends on the number of steps alone.
         if constexpr (view != View::Mandelbrot)
-            if (!StepToDepth<view>(job, zr, zi, sumsq, cx, cy, steps, period, cancel))
+            if (!StepToDepth<view>(job, zr, zi, sumsq, cx, cy, steps, span, cancel))
                 return false;
         color = ColorAfter<view>(job.depth, job.depth, job.adder, sumsq);
         return true;

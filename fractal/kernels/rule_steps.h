@@ -5,6 +5,10 @@
 #pragma once
 
 #include "fractal/fields/views.h"
+#include "fractal/kernels/kernel_target.h"
+
+KVIRLAMO_KERNEL_TARGET_BEGIN
+namespace {
 
 // The constant c of the pixel at (x, y): the point itself in the Mandelbrot set, p + q i in the Julia
 // views.
@@ -52,3 +56,6 @@ template <View view, class Real>
         zr = (zr2 - zi2) + cx;
     }
 }
+
+} // namespace
+KVIRLAMO_KERNEL_TARGET_END

@@ -4,9 +4,10 @@
 
 #include <cstring>
 
+namespace scalar {
 namespace {
 
-struct ScalarLanes {
+struct Lanes {
     static constexpr int kWidth = 1;
     using Real = double;
     using Mask = bool;
@@ -36,8 +37,9 @@ struct ScalarLanes {
 };
 
 } // namespace
+} // namespace scalar
 
 RunOutcome ScalarKernelRun(const PixelJob& job, PixelRuns& runs, const CancelToken& cancel)
 {
-    return RunLaneKernel<ScalarLanes>(job, runs, cancel);
+    return RunLaneKernel<scalar::Lanes>(job, runs, cancel);
 }

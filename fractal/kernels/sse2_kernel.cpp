@@ -4,9 +4,10 @@
 
 #include <emmintrin.h>
 
+namespace sse2 {
 namespace {
 
-struct Sse2Lanes {
+struct Lanes {
     static constexpr int kWidth = 2;
     using Real = __m128d;
     using Mask = __m128d; // all bits set in a lane that is still going
@@ -49,8 +50,9 @@ struct Sse2Lanes {
 };
 
 } // namespace
+} // namespace sse2
 
 RunOutcome Sse2KernelRun(const PixelJob& job, PixelRuns& runs, const CancelToken& cancel)
 {
-    return RunLaneKernel<Sse2Lanes>(job, runs, cancel);
+    return RunLaneKernel<sse2::Lanes>(job, runs, cancel);
 }
