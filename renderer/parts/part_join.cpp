@@ -13,7 +13,7 @@
 #include "part_join.h"
 
 #include "renderer/picture/picture_record.h"
-#include "renderer/command_line/render_request.h"
+#include "renderer/output/messages.h"
 
 #include "fractal/engine/usable_processors.h"
 

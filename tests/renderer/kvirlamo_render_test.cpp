@@ -92,7 +92,7 @@ TEST_F(Renderer, WritesThePixelsTheFrameDraws)
     EXPECT_EQ(PngColorTypeAndDepth(path), std::make_pair(2, 8));
 
     TestHost host(61, 47);
-    ReadJuliaFields({"-0.123", "0.745", "$40", "01"});
+    ReadJuliaFields({"-0.123", "0.745", "$40", "01"}, DrawParams);
     DrawJulia(host);
     const QImage image(path);
     ASSERT_EQ(image.size(), QSize(61, 47));
