@@ -2,11 +2,11 @@
 #include "render_request.h"
 
 #include "renderer/command_line/option_table.h"
-#include "renderer/command_line/render_help.h"
 #include "renderer/output/messages.h"
 
 #include <algorithm>
 #include <cctype>
+#include <iterator>
 #include <map>
 #include <utility>
 
@@ -63,7 +63,7 @@ std::variant<SplitArguments, std::string> SplitOptions(const std::vector<std::st
         const std::string name = argument.substr(0, equals);
         const Option* option = FindOption(name);
         if (option == nullptr)
-            return "unknown option " + Quoted(name) + "; " + RenderUsage();
+            return "unknown option " + Quoted(name) + "; kvirlamo-render --help lists the options";
         std::string value;
         if (equals != std::string::npos) {
             if (option->value.empty())
@@ -71,7 +71,7 @@ std::variant<SplitArguments, std::string> SplitOptions(const std::vector<std::st
             value = argument.substr(equals + 1);
         } else if (!option->value.empty()) {
             if (i + 1 == arguments.size())
-                return name + " needs a value; " + RenderUsage();
+                return name + " needs a value";
             value = arguments[++i];
         }
         auto& values = split.options[option->name];
@@ -80,6 +80,18 @@ std::variant<SplitArguments, std::string> SplitOptions(const std::vector<std::st
         values.push_back(value);
     }
     return split;
+}
+
+// "mandelbrot, julia or dragon".
+std::string ViewChoices()
+{
+    std::string choices;
+    for (size_t i = 0; i < std::size(kAllViews); ++i) {
+        if (i > 0)
+            choices += i + 1 == std::size(kAllViews) ? " or " : ", ";
+        choices += ViewName(kAllViews[i]);
+    }
+    return choices;
 }
 
 // How the usage names a mode in "works only with ...".
@@ -191,9 +203,9 @@ CommandRequest ParseJoin(const std::vector<std::string>& arguments)
     if (auto reason = ReadOptions(draft, given))
         return *reason;
     if (draft.join.output.empty())
-        return "no output file given; " + RenderUsage();
+        return "no output file given: join -o FILE.png PART...";
     if (given.operands.empty())
-        return "no parts given to join; " + RenderUsage();
+        return "no parts given to join: join -o FILE.png PART...";
     draft.join.parts = given.operands;
     return draft.join;
 }
@@ -201,12 +213,8 @@ CommandRequest ParseJoin(const std::vector<std::string>& arguments)
 CommandRequest ParseDrawing(const std::vector<std::string>& arguments)
 {
     const auto view = ViewNamed(arguments[0]);
-    if (!view) {
-        std::string views;
-        for (const View each : kAllViews)
-            views += std::string(ViewName(each)) + (each == View::Dragon ? "" : each == View::Julia ? " or " : ", ");
-        return "unknown view " + Quoted(arguments[0]) + ": choose " + views + ", or join";
-    }
+    if (!view)
+        return "unknown view " + Quoted(arguments[0]) + ": choose " + ViewChoices() + ", or join";
     CommandDraft draft;
     Picture& picture = draft.picture.picture;
     picture.view = *view;
@@ -239,7 +247,7 @@ CommandRequest ParseDrawing(const std::vector<std::string>& arguments)
                FieldTexts(picture.fields).front().first + "=TEXT";
     const bool listing = mode == kFilm && draft.film.listFrames;
     if (draft.picture.output.empty() && !listing)
-        return "no output file given; " + RenderUsage();
+        return "no output file given: add -o FILE.png (or -o - for standard output)";
     if (draft.picture.keepExisting && draft.picture.output == "-")
         return "--keep-existing keeps part or frame files, and -o - writes none";
     if (mode == kFilm) {
@@ -256,7 +264,8 @@ CommandRequest ParseCommandLine(const std::vector<std::string>& arguments)
     if (const auto info = InfoAskedFor(arguments))
         return *info;
     if (arguments.empty())
-        return "no view given; " + RenderUsage();
+        return "no view given: kvirlamo-render VIEW [FIELD=TEXT ...] [OPTION ...] -o FILE.png draws the VIEW " +
+               ViewChoices() + "; kvirlamo-render --help tells more";
     if (arguments[0] == "join")
         return ParseJoin(arguments);
     return ParseDrawing(arguments);
