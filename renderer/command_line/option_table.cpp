@@ -247,7 +247,8 @@ std::vector<Option> MakeOptions()
          ReadTo},
         {"--only", "A-B", kFilm, 0, false, "draws frames A to B only, named as in the whole film", ReadOnly},
         {"--list-frames", "", kFilm, 0, false,
-         "prints each frame's number and fields as FIELD=TEXT, and draws nothing", Flag([](CommandDraft& draft) -> bool& { return draft.film.listFrames; })},
+         "prints each frame's number and fields as FIELD=TEXT, and draws nothing",
+         Flag([](CommandDraft& draft) -> bool& { return draft.film.listFrames; })},
     };
 }
 

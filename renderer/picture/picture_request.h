@@ -29,7 +29,7 @@ struct PictureRequest {
     WorkerChoice workers;
     bool reportTime = false;
     std::optional<PartChoice> part; // none: the whole picture
-    bool keepExisting = false;      // a part file already complete and of this picture stays
+    bool keepExisting = false;      // a part or frame file already complete and of this picture stays
 };
 
 // The command line's words that draw the whole picture: the view, every field as FIELD=TEXT (quoted

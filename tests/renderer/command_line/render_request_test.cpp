@@ -236,15 +236,17 @@ TEST(RenderRequest, ReadsAJoinOfParts)
     EXPECT_EQ(join.parts, (std::vector<std::string>{"p1.png", "p0.png"}));
     EXPECT_NE(Reason({"join", "-o", "poster.png"}).find("no parts"), std::string::npos);
     EXPECT_NE(Reason({"join", "p0.png"}).find("no output"), std::string::npos);
-    EXPECT_NE(Reason({"join", "--size", "4", "-o", "x.png", "p0.png"}).find("join takes -o FILE and the parts, not --size"),
+    EXPECT_NE(Reason({"join", "--size", "4", "-o", "x.png", "p0.png"})
+                  .find("join takes -o FILE and the parts, not --size"),
               std::string::npos);
 }
 
 // Help and version only for an argument of their own, never for an option's value.
 TEST(RenderRequest, ShowsHelpOnlyWhenAnArgumentOfItsOwnAsksForIt)
 {
-    for (const Arguments& arguments : {Arguments{"--help"}, Arguments{"-h"}, Arguments{"dragon", "--size", "x", "--help"},
-                                       Arguments{"mandelbrot", "--colour", "-h", "-o", "m.png"}})
+    for (const Arguments& arguments :
+         {Arguments{"--help"}, Arguments{"-h"}, Arguments{"dragon", "--size", "x", "--help"},
+          Arguments{"mandelbrot", "--colour", "-h", "-o", "m.png"}})
         EXPECT_TRUE(std::holds_alternative<RenderInfo>(ParseCommandLine(arguments))) << arguments.back();
     EXPECT_EQ(std::get<RenderInfo>(ParseCommandLine({"join", "--version"})), RenderInfo::Version);
     EXPECT_NE(Reason({"mandelbrot", "-o", "--help"}).find("-o '--help'"), std::string::npos);
@@ -295,7 +297,8 @@ TEST(RenderRequest, TheHelpSaysWhatTheFieldsMeanAndWhatTheyFallBackTo)
     for (const char* said : {"left and right edges", "Y1 is the top row", "16777215 / adder", "colour step",
                              "X0=-2 X1=1.2 Y0=-1.2 Y1=1.2 adderEd=4384", "P=-1.258842 Q=0.06533 N=48 Jaddered=1",
                              "Pd=-2 Qd=1.2 Daddered=4384", "--part K/N", "--threads N", "join -o FILE PART",
-                             "--size WIDTH[xHEIGHT]", "1000000", "--window-fallbacks", "scalar, sse2, avx2, avx512, neon"})
+                             "--size WIDTH[xHEIGHT]", "1000000", "--window-fallbacks",
+                             "scalar, sse2, avx2, avx512, neon"})
         EXPECT_NE(help.find(said), std::string::npos) << said;
 }
 
