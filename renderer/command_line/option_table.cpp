@@ -260,7 +260,7 @@ Reason SetNamedField(View view, ViewFields& fields, const std::string& name, con
         return std::nullopt;
     std::string names;
     for (const FieldFacts& field : FieldFactsOf(view))
-        names += (names.empty() ? "" : ", ") + field.name;
+        names += names.empty() ? field.name : ", " + field.name;
     return "the " + std::string(ViewName(view)) + " view has no field " + Quoted(name) + "; its fields are " + names;
 }
 

@@ -132,8 +132,11 @@ std::variant<unsigned, std::string> ChosenMode(const SplitArguments& split, unsi
             return "join takes -o FILE and the parts, not " + std::string(option.name);
         std::string modes;
         for (const unsigned taker : {kWholePicture, kPartOfPicture, kFilm})
-            if ((option.modes & taker) != 0)
-                modes += (modes.empty() ? "" : " or ") + ModeText(taker);
+            if ((option.modes & taker) != 0) {
+                if (!modes.empty())
+                    modes += " or ";
+                modes += ModeText(taker);
+            }
         return std::string(option.name) + " works only with " + modes;
     }
     return mode;
