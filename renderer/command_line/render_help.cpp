@@ -65,6 +65,20 @@ std::string FallbackLine(View view)
     return line + "\n";
 }
 
+// "-o, --size, --threads": the names of the options that `chosen` picks.
+template <typename Choose>
+std::string NamesOf(Choose chosen)
+{
+    std::string names;
+    for (const Option& option : RenderOptions())
+        if (chosen(option)) {
+            if (!names.empty())
+                names += ", ";
+            names += option.name;
+        }
+    return names;
+}
+
 } // namespace
 
 std::string RenderUsage()
@@ -113,13 +127,17 @@ std::string RenderHelp()
     for (const Option& option : RenderOptions())
         if ((option.modes & (kWholePicture | kPartOfPicture)) != 0)
             help += HelpEntry(option);
-    help += "  --option=VALUE works as well as --option VALUE; each option but --to is given at most once\n"
+    help += "  --option=VALUE works as well as --option VALUE; each option but " +
+            NamesOf([](const Option& option) { return option.repeatable; }) +
+            " is given at most once\n"
             "  --help         shows this text\n"
             "  --version      shows the version\n\n"
             "The picture is drawn in bands of rows, each compressed while the next is drawn, so memory\n"
             "stays a few tens of megabytes whatever the size. Every PNG records in text chunks the\n"
             "program, the view, every field's text, the size and, for a part, its rows.\n\n"
-            "Films (with -o, --size, --keep-existing, --threads, --time, --kernel as above):\n";
+            "Films (with " +
+            NamesOf([](const Option& option) { return (option.modes & kFilm) != 0 && option.modes != kFilm; }) +
+            " as above):\n";
     for (const Option& option : RenderOptions())
         if (option.modes == kFilm)
             help += HelpEntry(option);
