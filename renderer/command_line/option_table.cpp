@@ -206,12 +206,10 @@ std::vector<Option> MakeOptions()
          ReadOutput},
         {"--size", "WIDTH[xHEIGHT]", kDrawing, 0, false,
          "the picture's size in pixels, each side from 1 to " + largest +
-             "; the view's stored "
-             "picture size by default. The width alone takes, for the Mandelbrot view, the height "
-             "that keeps the pixels square, round(WIDTH * (Y1 - Y0) / (X1 - X0)) within 1 to " +
-             largest +
-             ", "
-             "and for the julia and dragon views the height in the proportions of the stored picture",
+             "; the view's stored picture size by default. The width alone takes, for the Mandelbrot "
+             "view, the height that keeps the pixels square (those of the first frame, for a film), "
+             "round(WIDTH * (Y1 - Y0) / (X1 - X0)) within 1 to " +
+             largest + ", and for the julia and dragon views the height in the proportions of the stored picture",
          ReadSize},
         {"--part", "K/N", kPartOfPicture, kPartOfPicture, false,
          "draws only part K (from 0) of N equal bands of rows, the last one taking the "
