@@ -71,7 +71,8 @@ protected:
     {
         std::vector<std::string> paths;
         for (uint32_t index = 0; index < count; ++index)
-            paths.push_back(WritePart("p" + std::to_string(index) + "of" + std::to_string(count) + ".png", index, count));
+            paths.push_back(WritePart(std::string("p") + std::to_string(index) + "of" + std::to_string(count) + ".png",
+                                      index, count));
         return paths;
     }
 
