@@ -18,13 +18,13 @@ BenchPicture FromFields(View view, const MandelbrotFields& mandelbrot, const Jul
     DrawParams = {};
     switch (view) {
     case View::Mandelbrot:
-        ReadMandelbrotFields(mandelbrot);
+        ReadMandelbrotFields(mandelbrot, DrawParams);
         return {view, DrawParams, 500, 608};
     case View::Julia:
-        ReadJuliaFields(julia);
+        ReadJuliaFields(julia, DrawParams);
         return {view, DrawParams, 600, 789};
     case View::Dragon:
-        ReadDragonFields(dragon);
+        ReadDragonFields(dragon, DrawParams);
         return {view, DrawParams, 600, 600};
     }
     return {};

@@ -1,10 +1,11 @@
-// kvirlamo-render: draws one view without a window, exactly as the window would, into a PNG file, or
-// joins parts of a picture drawn apart.
+// kvirlamo-render: draws one view without a window, exactly as the window would, into a PNG file, draws
+// a film, or joins parts of a picture drawn apart.
+#include "renderer/command_line/render_help.h"
 #include "renderer/command_line/render_request.h"
+#include "renderer/film/film_run.h"
+#include "renderer/output/messages.h"
 #include "renderer/parts/join_run.h"
 #include "renderer/picture/picture_run.h"
-
-#include "renderer/film/film_run.h"
 
 #include <cstdio>
 #include <string>
@@ -25,15 +26,14 @@ int ShowInfo(RenderInfo info)
 
 int main(int argc, char** argv)
 {
-    const auto parsed = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+    const CommandRequest parsed = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
     if (const auto* reason = std::get_if<std::string>(&parsed))
         return Fail(*reason);
     if (const auto* info = std::get_if<RenderInfo>(&parsed))
         return ShowInfo(*info);
     if (const auto* join = std::get_if<JoinRequest>(&parsed))
         return RunJoin(*join);
-    const RenderRequest& request = std::get<RenderRequest>(parsed);
-    if (request.film)
-        return RunFilm(request, KVIRLAMO_VERSION);
-    return RunRender(request, KVIRLAMO_VERSION);
+    if (const auto* film = std::get_if<FilmRequest>(&parsed))
+        return RunFilm(*film, KVIRLAMO_VERSION);
+    return RunRender(std::get<PictureRequest>(parsed), KVIRLAMO_VERSION);
 }

@@ -239,19 +239,19 @@ void TTabbedForm::FormCreate()
 
 void TTabbedForm::Button1Click()
 {
-    ReadMandelbrotFields(MandelbrotFields{Utf8(X0), Utf8(X1), Utf8(Y0), Utf8(Y1), Utf8(adderEd)});
+    ReadMandelbrotFields(MandelbrotFields{Utf8(X0), Utf8(X1), Utf8(Y0), Utf8(Y1), Utf8(adderEd)}, DrawParams);
     DrawMandelbrot();
 }
 
 void TTabbedForm::Button2Click()
 {
-    ReadJuliaFields(JuliaFields{Utf8(P), Utf8(Q), Utf8(N), Utf8(Jaddered)});
+    ReadJuliaFields(JuliaFields{Utf8(P), Utf8(Q), Utf8(N), Utf8(Jaddered)}, DrawParams);
     DrawJulia();
 }
 
 void TTabbedForm::Button3Click()
 {
-    ReadDragonFields(DragonFields{Utf8(Pd), Utf8(Qd), Utf8(Daddered)});
+    ReadDragonFields(DragonFields{Utf8(Pd), Utf8(Qd), Utf8(Daddered)}, DrawParams);
     DrawDragon();
 }
 

@@ -1,6 +1,7 @@
-// Reading the text of a number field, with a fallback for any text that is not a valid number.
+// Reading the text of a number field exactly, or with a fallback for any text that is not a valid number.
 #include "fractal/fields/field_reading.h"
 
+#include <cassert>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -152,13 +153,15 @@ std::optional<uint64_t> ParseDecimalInteger(std::string_view digits, bool negati
 
 } // namespace
 
-double ReadReal(std::string_view text, double fallback)
+std::optional<double> ParseReal(std::string_view text)
 {
     const auto decimal = ParseDecimal(text);
-    return decimal ? ToDouble(*decimal) : fallback;
+    if (!decimal)
+        return std::nullopt;
+    return ToDouble(*decimal);
 }
 
-uint32_t ReadCount(std::string_view text, uint32_t fallback)
+std::optional<uint32_t> ParseCount(std::string_view text)
 {
     size_t at = SkipSpaces(text);
     const bool negative = ReadSign(text, at);
@@ -171,7 +174,25 @@ uint32_t ReadCount(std::string_view text, uint32_t fallback)
     else
         value = ParseDecimalInteger(rest, negative);
     if (!value)
-        return fallback;
+        return std::nullopt;
     const uint64_t pattern = negative ? uint64_t(0) - *value : *value;
     return static_cast<uint32_t>(pattern);
+}
+
+double ReadReal(std::string_view text, double fallback)
+{
+    return ParseReal(text).value_or(fallback);
+}
+
+uint32_t ReadCount(std::string_view text, uint32_t fallback)
+{
+    return ParseCount(text).value_or(fallback);
+}
+
+std::string RealText(double value)
+{
+    char text[32];
+    const auto result = std::to_chars(text, text + sizeof text, value);
+    assert(result.ec == std::errc());
+    return std::string(text, result.ptr);
 }

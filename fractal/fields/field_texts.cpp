@@ -1,39 +1,107 @@
-// Reading each view's number fields into drawing parameters, with the fallbacks of each field.
+// Reading each view's number fields into drawing parameters through its field table, and the fields
+// by name.
 #include "fractal/fields/field_texts.h"
 
 #include "fractal/fields/field_reading.h"
 
+#include <type_traits>
+
+namespace {
+
+double Read(const std::string& text, const RealField& field)
+{
+    return ReadReal(text, field.fallback);
+}
+
+uint32_t Read(const std::string& text, const CountField& field)
+{
+    return ReadCount(text, field.fallback);
+}
+
+template <typename Fields>
+void ReadFields(const Fields& fields, DrawParameters& params)
+{
+    for (const Field<Fields>& field : FieldTable(fields))
+        std::visit([&](const auto& reading) { params.*reading.parameter = Read(fields.*field.text, reading); },
+                   field.reading);
+}
+
+} // namespace
+
 void ReadMandelbrotFields(const MandelbrotFields& fields, DrawParameters& params)
 {
-    // The fallbacks together show the whole set.
-    params.xmin = ReadReal(fields.X0, -2.0);
-    params.xmax = ReadReal(fields.X1, 1.2);
-    params.ymin = ReadReal(fields.Y0, -1.2);
-    params.ymax = ReadReal(fields.Y1, 1.2);
-    params.adder = ReadCount(fields.adderEd, 4384);
+    ReadFields(fields, params);
 }
 
 void ReadJuliaFields(const JuliaFields& fields, DrawParameters& params)
 {
-    params.p = ReadReal(fields.P, -1.258842);
-    params.q = ReadReal(fields.Q, 0.06533);
-    params.n = ReadCount(fields.N, 48);
-    params.adder = ReadCount(fields.Jaddered, 1);
+    ReadFields(fields, params);
 }
 
 void ReadDragonFields(const DragonFields& fields, DrawParameters& params)
 {
-    params.p = ReadReal(fields.Pd, -2.0);
-    params.q = ReadReal(fields.Qd, 1.2);
-    params.adder = ReadCount(fields.Daddered, 4384);
+    ReadFields(fields, params);
 }
 
 void ReadViewFields(const ViewFields& fields, DrawParameters& params)
 {
-    if (const auto* mandelbrot = std::get_if<MandelbrotFields>(&fields))
-        ReadMandelbrotFields(*mandelbrot, params);
-    else if (const auto* julia = std::get_if<JuliaFields>(&fields))
-        ReadJuliaFields(*julia, params);
-    else
-        ReadDragonFields(std::get<DragonFields>(fields), params);
+    std::visit([&](const auto& viewFields) { ReadFields(viewFields, params); }, fields);
+}
+
+ViewFields StoredFields(View view)
+{
+    return WithView(view, [](auto shown) { return ViewFields(FieldsOf<decltype(shown)::value>{}); });
+}
+
+std::vector<FieldFacts> FieldFactsOf(View view)
+{
+    return std::visit(
+        [](const auto& viewFields) {
+            std::vector<FieldFacts> facts;
+            for (const auto& field : FieldTable(viewFields))
+                std::visit(
+                    [&](const auto& reading) {
+                        const bool real = std::is_same_v<std::decay_t<decltype(reading)>, RealField>;
+                        facts.push_back({field.name, real, double(reading.fallback)});
+                    },
+                    field.reading);
+            return facts;
+        },
+        StoredFields(view));
+}
+
+std::string FallbackText(const FieldFacts& field)
+{
+    return field.real ? RealText(field.fallback) : std::to_string(uint32_t(field.fallback));
+}
+
+bool IsNumberOfField(const FieldFacts& field, std::string_view text)
+{
+    return field.real ? ParseReal(text).has_value() : ParseCount(text).has_value();
+}
+
+bool SetFieldText(ViewFields& fields, std::string_view name, const std::string& text)
+{
+    return std::visit(
+        [&](auto& viewFields) {
+            for (const auto& field : FieldTable(viewFields))
+                if (name == field.name) {
+                    viewFields.*field.text = text;
+                    return true;
+                }
+            return false;
+        },
+        fields);
+}
+
+std::vector<std::pair<std::string, std::string>> FieldTexts(const ViewFields& fields)
+{
+    return std::visit(
+        [](const auto& viewFields) {
+            std::vector<std::pair<std::string, std::string>> texts;
+            for (const auto& field : FieldTable(viewFields))
+                texts.emplace_back(field.name, viewFields.*field.text);
+            return texts;
+        },
+        fields);
 }

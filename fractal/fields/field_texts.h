@@ -1,11 +1,18 @@
-// The texts of each view's number fields, their stored defaults, and reading them into DrawParams.
+// The texts of each view's number fields, their stored defaults, and the one table of each view's
+// fields: name, text, parameter, kind, fallback and how the field moves in a film.
 #pragma once
 
 #include "fractal/fields/draw_params.h"
 #include "fractal/fields/views.h"
 
+#include <cstdint>
+#include <optional>
+#include <span>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <variant>
+#include <vector>
 
 struct MandelbrotFields {
     std::string X0 = "-0.745464";
@@ -28,11 +35,72 @@ struct DragonFields {
     std::string Daddered = "61699";
 };
 
-// Each reads its view's fields in order into the parameters (DrawParams when none are given); a text
-// that is not valid takes its fallback.
-void ReadMandelbrotFields(const MandelbrotFields& fields, DrawParameters& params = DrawParams);
-void ReadJuliaFields(const JuliaFields& fields, DrawParameters& params = DrawParams);
-void ReadDragonFields(const DragonFields& fields, DrawParameters& params = DrawParams);
+// A real field: the parameter it is read into, and what a text that is no number reads as.
+struct RealField {
+    double DrawParameters::*parameter;
+    double fallback;
+};
+
+// A count field (read as an integer, kept as its low 32 bits), likewise.
+struct CountField {
+    uint32_t DrawParameters::*parameter;
+    uint32_t fallback;
+};
+
+// How a field moves from a film's first frame to its last.
+enum class FieldMotion {
+    ZoomWidth,  // an edge of the window's width: the width changes by one ratio from frame to frame
+    ZoomHeight, // likewise an edge of its height
+    EqualSteps, // a real that moves in equal steps
+    Geometric,  // a count that moves geometrically, rounded to whole numbers
+};
+
+template <typename Fields>
+struct Field {
+    const char* name;
+    std::string Fields::*text;
+    std::variant<RealField, CountField> reading; // its kind, parameter and fallback
+    FieldMotion motion;
+};
+
+// Each view's fields, in the order in which the window reads them. The fallbacks of the Mandelbrot
+// window together show the whole set.
+inline constexpr Field<MandelbrotFields> kMandelbrotFieldTable[] = {
+    {"X0", &MandelbrotFields::X0, RealField{&DrawParameters::xmin, -2.0}, FieldMotion::ZoomWidth},
+    {"X1", &MandelbrotFields::X1, RealField{&DrawParameters::xmax, 1.2}, FieldMotion::ZoomWidth},
+    {"Y0", &MandelbrotFields::Y0, RealField{&DrawParameters::ymin, -1.2}, FieldMotion::ZoomHeight},
+    {"Y1", &MandelbrotFields::Y1, RealField{&DrawParameters::ymax, 1.2}, FieldMotion::ZoomHeight},
+    {"adderEd", &MandelbrotFields::adderEd, CountField{&DrawParameters::adder, 4384}, FieldMotion::Geometric},
+};
+inline constexpr Field<JuliaFields> kJuliaFieldTable[] = {
+    {"P", &JuliaFields::P, RealField{&DrawParameters::p, -1.258842}, FieldMotion::EqualSteps},
+    {"Q", &JuliaFields::Q, RealField{&DrawParameters::q, 0.06533}, FieldMotion::EqualSteps},
+    {"N", &JuliaFields::N, CountField{&DrawParameters::n, 48}, FieldMotion::Geometric},
+    {"Jaddered", &JuliaFields::Jaddered, CountField{&DrawParameters::adder, 1}, FieldMotion::Geometric},
+};
+inline constexpr Field<DragonFields> kDragonFieldTable[] = {
+    {"Pd", &DragonFields::Pd, RealField{&DrawParameters::p, -2.0}, FieldMotion::EqualSteps},
+    {"Qd", &DragonFields::Qd, RealField{&DrawParameters::q, 1.2}, FieldMotion::EqualSteps},
+    {"Daddered", &DragonFields::Daddered, CountField{&DrawParameters::adder, 4384}, FieldMotion::Geometric},
+};
+
+inline constexpr std::span<const Field<MandelbrotFields>> FieldTable(const MandelbrotFields&)
+{
+    return kMandelbrotFieldTable;
+}
+inline constexpr std::span<const Field<JuliaFields>> FieldTable(const JuliaFields&)
+{
+    return kJuliaFieldTable;
+}
+inline constexpr std::span<const Field<DragonFields>> FieldTable(const DragonFields&)
+{
+    return kDragonFieldTable;
+}
+
+// Each reads its view's fields in order into the parameters; a text that is not valid takes its fallback.
+void ReadMandelbrotFields(const MandelbrotFields& fields, DrawParameters& params);
+void ReadJuliaFields(const JuliaFields& fields, DrawParameters& params);
+void ReadDragonFields(const DragonFields& fields, DrawParameters& params);
 
 // The fields of any one of the views, in the views' order.
 using ViewFields = std::variant<MandelbrotFields, JuliaFields, DragonFields>;
@@ -42,4 +110,26 @@ template <View view>
 using FieldsOf = std::variant_alternative_t<static_cast<size_t>(view), ViewFields>;
 
 // Reads the view's fields as its own reading above does.
-void ReadViewFields(const ViewFields& fields, DrawParameters& params = DrawParams);
+void ReadViewFields(const ViewFields& fields, DrawParameters& params);
+
+// The fields with the texts the window starts with.
+ViewFields StoredFields(View view);
+
+// A field of a view, as a command line names it: its name, kind and fallback.
+struct FieldFacts {
+    std::string name;
+    bool real;       // a real, or a count
+    double fallback; // a count's is exact
+};
+
+// The view's fields, in the order in which the window reads them.
+std::vector<FieldFacts> FieldFactsOf(View view);
+// The field's fallback as text ("-2", "4384").
+std::string FallbackText(const FieldFacts& field);
+// Whether the text is a number of the field's kind (otherwise the window reads the fallback).
+bool IsNumberOfField(const FieldFacts& field, std::string_view text);
+
+// Sets a field's text; false when the view has no field of that name.
+bool SetFieldText(ViewFields& fields, std::string_view name, const std::string& text);
+// Each field's name and text, in the order in which the window reads them.
+std::vector<std::pair<std::string, std::string>> FieldTexts(const ViewFields& fields);

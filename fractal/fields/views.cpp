@@ -1,4 +1,4 @@
-// The presets each view applies to the shared parameters before it draws.
+// The views' names and the presets each view applies to the shared parameters before it draws.
 #include "fractal/fields/views.h"
 
 void ApplyPresets(View view, DrawParameters& params)
@@ -21,4 +21,18 @@ void ApplyPresets(View view, DrawParameters& params)
         params.n = kColorCount;
         break;
     }
+}
+
+std::string_view ViewName(View view)
+{
+    constexpr std::string_view names[] = {"mandelbrot", "julia", "dragon"};
+    return names[static_cast<int>(view)];
+}
+
+std::optional<View> ViewNamed(std::string_view name)
+{
+    for (const View view : kAllViews)
+        if (ViewName(view) == name)
+            return view;
+    return std::nullopt;
 }

@@ -1,12 +1,20 @@
-// The three views, their colour count and the presets each view applies before it draws.
+// The three views, their names, their colour count and the presets each view applies before it draws.
 #pragma once
 
 #include "fractal/fields/draw_params.h"
 
 #include <cstdint>
+#include <optional>
+#include <string_view>
 #include <type_traits>
 
 enum class View : int { Mandelbrot = 0, Julia = 1, Dragon = 2 };
+
+inline constexpr View kAllViews[] = {View::Mandelbrot, View::Julia, View::Dragon};
+
+// The view's name where a command names it: "mandelbrot", "julia", "dragon"; and back.
+std::string_view ViewName(View view);
+std::optional<View> ViewNamed(std::string_view name);
 
 // Calls f with the view as a compile-time constant (a std::integral_constant), so that code written
 // once for every view is compiled for each: the one place where such code turns on the view.

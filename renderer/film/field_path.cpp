@@ -1,55 +1,14 @@
 // A film's path of fields: the field texts of every frame, from the first frame's fields to the last's.
 #include "field_path.h"
 
+#include "fractal/fields/field_reading.h"
+
 #include <algorithm>
 #include <cassert>
 #include <cmath>
-#include <span>
+#include <type_traits>
 
 namespace {
-
-enum class Motion { ZoomWidth, ZoomHeight, EqualSteps, Geometric };
-
-// A field, how it moves, and where the view reads it: a real field or a count.
-template <typename Fields>
-struct MovingField {
-    const char* name;
-    std::string Fields::*text;
-    Motion motion;
-    double DrawParameters::*real = nullptr;
-    uint32_t DrawParameters::*count = nullptr;
-};
-
-const MovingField<MandelbrotFields> kMandelbrotFields[] = {
-    {"X0", &MandelbrotFields::X0, Motion::ZoomWidth, &DrawParameters::xmin},
-    {"X1", &MandelbrotFields::X1, Motion::ZoomWidth, &DrawParameters::xmax},
-    {"Y0", &MandelbrotFields::Y0, Motion::ZoomHeight, &DrawParameters::ymin},
-    {"Y1", &MandelbrotFields::Y1, Motion::ZoomHeight, &DrawParameters::ymax},
-    {"adderEd", &MandelbrotFields::adderEd, Motion::Geometric, nullptr, &DrawParameters::adder}};
-const MovingField<JuliaFields> kJuliaFields[] = {
-    {"P", &JuliaFields::P, Motion::EqualSteps, &DrawParameters::p},
-    {"Q", &JuliaFields::Q, Motion::EqualSteps, &DrawParameters::q},
-    {"N", &JuliaFields::N, Motion::Geometric, nullptr, &DrawParameters::n},
-    {"Jaddered", &JuliaFields::Jaddered, Motion::Geometric, nullptr, &DrawParameters::adder}};
-const MovingField<DragonFields> kDragonFields[] = {
-    {"Pd", &DragonFields::Pd, Motion::EqualSteps, &DrawParameters::p},
-    {"Qd", &DragonFields::Qd, Motion::EqualSteps, &DrawParameters::q},
-    {"Daddered", &DragonFields::Daddered, Motion::Geometric, nullptr, &DrawParameters::adder}};
-
-std::span<const MovingField<MandelbrotFields>> MovingFields(const MandelbrotFields&)
-{
-    return kMandelbrotFields;
-}
-
-std::span<const MovingField<JuliaFields>> MovingFields(const JuliaFields&)
-{
-    return kJuliaFields;
-}
-
-std::span<const MovingField<DragonFields>> MovingFields(const DragonFields&)
-{
-    return kDragonFields;
-}
 
 DrawParameters ValuesOf(const ViewFields& fields)
 {
@@ -110,13 +69,14 @@ std::variant<FieldPath, std::string> FieldPath::Make(const ViewFields& first, co
     std::visit(
         [&](const auto& firstFields) {
             const auto& lastFields = std::get<std::decay_t<decltype(firstFields)>>(last);
-            for (const auto& field : MovingFields(firstFields)) {
-                if (firstFields.*field.text == lastFields.*field.text || field.real == nullptr)
+            for (const auto& field : FieldTable(firstFields)) {
+                const auto* real = std::get_if<RealField>(&field.reading);
+                if (firstFields.*field.text == lastFields.*field.text || real == nullptr)
                     continue;
-                zoomsWidth |= field.motion == Motion::ZoomWidth;
-                zoomsHeight |= field.motion == Motion::ZoomHeight;
-                const double a = from.*field.real;
-                const double b = to.*field.real;
+                zoomsWidth |= field.motion == FieldMotion::ZoomWidth;
+                zoomsHeight |= field.motion == FieldMotion::ZoomHeight;
+                const double a = from.*real->parameter;
+                const double b = to.*real->parameter;
                 if (fault.empty() && !std::isfinite(b - a))
                     fault = std::string("cannot move ") + field.name + " from " + RealText(a) + " to " +
                             RealText(b) + ": a field that moves needs finite numbers not too far apart";
@@ -153,18 +113,20 @@ ViewFields FieldPath::Frame(uint32_t index) const
     std::visit(
         [&](auto& fields) {
             const auto& lastFields = std::get<std::decay_t<decltype(fields)>>(last_);
-            for (const auto& field : MovingFields(fields)) {
+            for (const auto& field : FieldTable(fields)) {
                 if (fields.*field.text == lastFields.*field.text)
                     continue;
-                if (field.count != nullptr) {
-                    fields.*field.text = std::to_string(CountAt(from_.*field.count, to_.*field.count, t));
+                if (const auto* count = std::get_if<CountField>(&field.reading)) {
+                    fields.*field.text =
+                        std::to_string(CountAt(from_.*count->parameter, to_.*count->parameter, t));
                     continue;
                 }
-                const double weight = field.motion == Motion::ZoomWidth    ? ZoomWeight(widthLogRatio_, t)
-                                      : field.motion == Motion::ZoomHeight ? ZoomWeight(heightLogRatio_, t)
-                                                                           : t;
-                const double a = from_.*field.real;
-                fields.*field.text = RealText(a + (to_.*field.real - a) * weight);
+                const double weight = field.motion == FieldMotion::ZoomWidth    ? ZoomWeight(widthLogRatio_, t)
+                                      : field.motion == FieldMotion::ZoomHeight ? ZoomWeight(heightLogRatio_, t)
+                                                                                : t;
+                const auto parameter = std::get<RealField>(field.reading).parameter;
+                const double a = from_.*parameter;
+                fields.*field.text = RealText(a + (to_.*parameter - a) * weight);
             }
         },
         frame);

@@ -3,7 +3,6 @@
 
 #include "fractal/fields/draw_params.h"
 #include "fractal/fields/field_texts.h"
-#include "renderer/command_line/view_fields.h"
 
 #include <cstdint>
 #include <string>

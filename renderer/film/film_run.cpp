@@ -6,16 +6,20 @@
 #include "renderer/film/frame_pattern.h"
 #include "renderer/film/frame_pipeline.h"
 
-#include "fractal/engine/worker_pool.h"
+#include "renderer/output/messages.h"
 #include "renderer/output/output_file.h"
+#include "renderer/output/progress_bar.h"
+#include "renderer/picture/one_color.h"
 #include "renderer/picture/picture_record.h"
 #include "renderer/png/png_check.h"
 #include "renderer/png/png_stream.h"
-#include "renderer/output/progress_bar.h"
-#include "renderer/picture/picture_run.h"
 
+#include "fractal/engine/worker_pool.h"
+
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 
 namespace {
 
@@ -38,26 +42,75 @@ int ListFrames(const FieldPath& path, FrameRange range)
 }
 
 // What a frame file records: how its picture is drawn, and of which film it is which frame.
-std::vector<PngText> FrameTexts(const RenderRequest& request, const ViewFields& fields, uint32_t frame,
+std::vector<PngText> FrameTexts(const FilmRequest& request, const ViewFields& fields, uint32_t frame,
                                 const std::string& version)
 {
-    RenderRequest picture = request;
+    Picture picture = request.first.picture;
     picture.fields = fields;
-    std::string film = "frame " + std::to_string(frame) + " of " + std::to_string(request.film->frames) + ": " +
-                       PictureCommand(request) + " --frames " + std::to_string(request.film->frames);
-    for (const auto& [name, text] : request.film->to)
+    std::string film = "frame " + std::to_string(frame) + " of " + std::to_string(request.frames) + ": " +
+                       PictureCommand(request.first.picture) + " --frames " + std::to_string(request.frames);
+    for (const auto& [name, text] : request.to)
         film += " --to " + ShellWord(name + "=" + text);
     std::vector<PngText> texts = TextsOf({"kvirlamo-render " + version, PictureCommand(picture), std::nullopt});
     texts.push_back({std::string(kFilmKeyword), film, false});
     return texts;
 }
 
+// The colour value of every pixel, when they all have one.
+std::optional<uint32_t> OnlyColor(const MemoryTarget& pixels)
+{
+    const auto& all = pixels.Pixels();
+    if (std::ranges::adjacent_find(all, std::not_equal_to<>()) != all.end())
+        return std::nullopt;
+    return all.front() & 0xFFFFFF;
+}
+
+// "frame 4", "frames 0-3, 7": the frames, in order, with runs written as ranges.
+std::string FramesText(const std::vector<uint32_t>& frames)
+{
+    std::string text = frames.size() == 1 ? "frame " : "frames ";
+    for (size_t i = 0; i < frames.size(); ++i) {
+        size_t end = i;
+        while (end + 1 < frames.size() && frames[end + 1] == frames[end] + 1)
+            ++end;
+        if (i > 0)
+            text += ", ";
+        text += std::to_string(frames[i]);
+        if (end > i) {
+            text += '-';
+            text += std::to_string(frames[end]);
+        }
+        i = end;
+    }
+    return text;
+}
+
+// Says once which frames came out of one colour, and why the first of them did.
+void NoteOneColorFrames(const FieldPath& path, View view, PictureSize size,
+                        const std::vector<std::pair<uint32_t, uint32_t>>& frameColors, size_t drawnFrames)
+{
+    if (frameColors.empty() || uint64_t(size.width) * size.height < 2)
+        return;
+    std::vector<uint32_t> frames;
+    for (const auto& [frame, color] : frameColors)
+        frames.push_back(frame);
+    const auto [first, color] = frameColors.front();
+    DrawParameters params;
+    ReadViewFields(path.Frame(first), params);
+    ApplyPresets(view, params);
+    Note(FramesText(frames) + " (" + std::to_string(frames.size()) + " of the " + std::to_string(drawnFrames) +
+         " drawn) " + (frames.size() == 1 ? "has" : "have") + " every pixel of one colour, " +
+         (frames.size() == 1 ? "" : "the first ") + ColorText(color) + "; " +
+         OneColorReason(view, params, size, color));
+}
+
 } // namespace
 
-int RunFilm(const RenderRequest& request, const std::string& version)
+int RunFilm(const FilmRequest& film, const std::string& version)
 {
-    const FilmRequest& film = *request.film;
-    auto made = FieldPath::Make(request.fields, film.last, film.frames);
+    const PictureRequest& request = film.first;
+    const View view = request.picture.view;
+    auto made = FieldPath::Make(request.picture.fields, film.last, film.frames);
     if (const auto* reason = std::get_if<std::string>(&made))
         return Fail(*reason);
     const FieldPath& path = std::get<FieldPath>(made);
@@ -68,7 +121,8 @@ int RunFilm(const RenderRequest& request, const std::string& version)
                     " lies outside the film's frames 0-" + std::to_string(whole.last));
     if (film.listFrames)
         return ListFrames(path, range);
-    if (uint64_t(request.size.width) * request.size.height > kLargestFramePixels)
+    const PictureSize size = request.picture.size;
+    if (uint64_t(size.width) * size.height > kLargestFramePixels)
         return Fail("a film's frames have at most " + std::to_string(kLargestFramePixels) +
                     " pixels (8192x8192); draw a larger picture on its own");
 
@@ -80,25 +134,28 @@ int RunFilm(const RenderRequest& request, const std::string& version)
     if (!stream && !pattern.HasFrameNumber() && range.last > range.first)
         return Fail("the frame pattern " + Quoted(request.output) + " has no frame number (such as %05d) for the " +
                     std::to_string(range.last - range.first + 1) + " frames");
-    if (const auto reason = SetUpWorkers(request))
+    if (const auto reason = SetUpWorkers(request.workers))
         return Fail(*reason);
     const unsigned threads = WorkerPool::Shared().WorkerCount();
-    NoteFallbacks(request.view, request.fields);
+    NoteFallbacks(view, request.picture.fields);
     for (const auto& [name, text] : film.to)
-        NoteFallback(request.view, name, text);
+        NoteFallback(view, name, text);
 
     std::vector<uint32_t> frames;
     for (uint32_t frame = range.first; frame <= range.last; ++frame)
         if (!request.keepExisting ||
-            !IsCompletePng(pattern.Name(frame), request.size.width, request.size.height,
-                           FrameTexts(request, path.Frame(frame), frame, version), StreamEnd::Whole))
+            !IsCompletePng(pattern.Name(frame), request.picture.size.width, request.picture.size.height,
+                           FrameTexts(film, path.Frame(frame), frame, version), StreamEnd::Whole))
             frames.push_back(frame);
 
     OutputFile standardOutput;
     if (stream && !standardOutput.Open("-"))
         return Fail("cannot write to standard output: " + standardOutput.Error());
     std::string fault;
+    std::vector<std::pair<uint32_t, uint32_t>> oneColorFrames; // frame and colour, on the writer thread
     const auto write = [&](uint32_t frame, const MemoryTarget& pixels) {
+        if (const auto color = OnlyColor(pixels))
+            oneColorFrames.emplace_back(frame, *color);
         OutputFile file;
         OutputFile& output = stream ? standardOutput : file;
         const std::string name = stream ? "standard output" : pattern.Name(frame);
@@ -108,7 +165,7 @@ int RunFilm(const RenderRequest& request, const std::string& version)
         if (!failed)
             failed = WritePng(pixels.Pixels().data(), pixels.Width(), pixels.Height(),
                               [&](const uint8_t* bytes, size_t size) { return output.Write(bytes, size); }, threads,
-                              FrameTexts(request, path.Frame(frame), frame, version));
+                              FrameTexts(film, path.Frame(frame), frame, version));
         if (!failed && !stream && !output.Commit())
             failed = PngFault::Refused();
         if (failed)
@@ -118,7 +175,7 @@ int RunFilm(const RenderRequest& request, const std::string& version)
     FilmDrawn drawn;
     {
         TerminalProgress progress(frames.size(), "frames");
-        drawn = DrawFrames(request.view, request.size, frames, [&](uint32_t frame) { return path.Frame(frame); },
+        drawn = DrawFrames(view, size, frames, [&](uint32_t frame) { return path.Frame(frame); },
                            write, [&](double framesDrawn) { progress.Show(uint64_t(std::floor(framesDrawn))); });
     }
     if (!drawn.written)
@@ -127,5 +184,6 @@ int RunFilm(const RenderRequest& request, const std::string& version)
         return Fail("cannot write to standard output: " + standardOutput.Error());
     if (request.reportTime)
         ReportDrawingTime(std::to_string(frames.size()) + " frames", drawn.drawing, threads);
+    NoteOneColorFrames(path, view, size, oneColorFrames, frames.size());
     return 0;
 }

@@ -1,9 +1,9 @@
-// Carrying out a join that the command line asks for: the parts into the whole picture's file.
+// Carrying out a join that a command asks for: the parts into the whole picture's file.
 #include "join_run.h"
 
 #include "renderer/output/output_file.h"
 #include "renderer/parts/part_join.h"
-#include "renderer/picture/picture_run.h"
+#include "renderer/output/messages.h"
 
 #include <sys/stat.h>
 

@@ -12,7 +12,7 @@
 // and reports the first fault in the picture's order.
 #include "part_join.h"
 
-#include "renderer/command_line/render_request.h"
+#include "renderer/output/messages.h"
 #include "renderer/picture/picture_record.h"
 #include "renderer/png/png_check.h"
 

@@ -1,77 +1,26 @@
-// Carrying out what the command line asks: drawing a picture or a part into a PNG.
+// Carrying out what a command asks of one picture: drawing it, or a part of it, into a PNG.
 #include "picture_run.h"
 
-#include "renderer/picture/band_drawing.h"
+#include "renderer/output/messages.h"
 #include "renderer/output/output_file.h"
+#include "renderer/output/progress_bar.h"
+#include "renderer/picture/band_drawing.h"
+#include "renderer/picture/one_color.h"
 #include "renderer/picture/picture_record.h"
 #include "renderer/png/png_check.h"
-#include "renderer/output/progress_bar.h"
 
 #include "fractal/engine/worker_pool.h"
 #include "fractal/fields/draw_params.h"
 
-#include <chrono>
-#include <cstdio>
 
-namespace {
-
-// A Mandelbrot picture of one colour is most often a window deeper than its adder lets the points be
-// stepped; a Julia set's or dragon's, a constant whose points all escape, or a depth too small.
-void NoteOneColor(const RenderRequest& request, uint32_t color)
+int RunRender(const PictureRequest& request, const std::string& version)
 {
-    const std::string adder = AdderFieldName(request.view);
-    const std::string hint =
-        request.view == View::Mandelbrot
-            ? "a deep window needs more steps than the adder allows (about 16777215 / adder): try a smaller " + adder
-        : request.view == View::Julia ? "try another constant, or more steps: a larger N or a smaller " + adder
-                                      : "try another constant, or more steps: a smaller " + adder;
-    std::fprintf(stderr, "kvirlamo-render: every pixel has the one colour #%06X; %s\n", unsigned(color), hint.c_str());
-}
-
-} // namespace
-
-int Fail(const std::string& message)
-{
-    std::fprintf(stderr, "kvirlamo-render: %s\n", message.c_str());
-    return kUsageError;
-}
-
-void NoteFallback(View view, const std::string& name, const std::string& text)
-{
-    if (!IsNumberOfField(view, name, text))
-        std::fprintf(stderr, "kvirlamo-render: %s %s is no number; it takes the fallback %s\n", name.c_str(),
-                     Quoted(text).c_str(), FallbackOf(view, name).c_str());
-}
-
-void NoteFallbacks(View view, const ViewFields& fields)
-{
-    for (const auto& [name, text] : FieldTexts(fields))
-        NoteFallback(view, name, text);
-}
-
-void ReportDrawingTime(const std::string& what, std::chrono::duration<double> drawing, unsigned threads)
-{
-    std::fprintf(stderr, "%s%sdrawn in %.1f ms by %u thread%s\n", what.c_str(), what.empty() ? "" : " ",
-                 drawing.count() * 1000, threads, threads == 1 ? "" : "s");
-}
-
-std::optional<std::string> SetUpWorkers(const RenderRequest& request)
-{
-    if (request.kernel && !UseKernel(*request.kernel))
-        return "this processor cannot run the kernel '" + std::string(KernelName(*request.kernel)) + "'";
-    if (request.threads != 0)
-        WorkerPool::ChooseWorkerCount(request.threads);
-    return std::nullopt;
-}
-
-int RunRender(const RenderRequest& request, const std::string& version)
-{
-    if (const auto reason = SetUpWorkers(request))
+    if (const auto reason = SetUpWorkers(request.workers))
         return Fail(*reason);
     const unsigned threads = WorkerPool::Shared().WorkerCount();
 
-    const auto [width, height] = request.size;
-    PictureRecord record{"kvirlamo-render " + version, PictureCommand(request), std::nullopt};
+    const auto [width, height] = request.picture.size;
+    PictureRecord record{"kvirlamo-render " + version, PictureCommand(request.picture), std::nullopt};
     RowRange rows{0, height};
     if (request.part) {
         rows = PartRows(height, request.part->index, request.part->count);
@@ -79,8 +28,7 @@ int RunRender(const RenderRequest& request, const std::string& version)
     }
     const StreamEnd end = request.part ? StreamEnd::Joinable : StreamEnd::Whole;
     if (request.keepExisting && IsCompletePng(request.output, width, rows.count, TextsOf(record), end)) {
-        std::fprintf(stderr, "kvirlamo-render: kept %s, already a complete %s\n", Quoted(request.output).c_str(),
-                     PartText(*record.part).c_str());
+        Note("kept " + Quoted(request.output) + ", already a complete " + PartText(*record.part));
         return 0;
     }
 
@@ -88,11 +36,12 @@ int RunRender(const RenderRequest& request, const std::string& version)
     const auto cannotWrite = [&] { return Fail("cannot write " + Quoted(request.output) + ": " + output.Error()); };
     if (!output.Open(request.output))
         return cannotWrite();
-    NoteFallbacks(request.view, request.fields);
+    const View view = request.picture.view;
+    NoteFallbacks(view, request.picture.fields);
 
-    ReadViewFields(request.fields);
-    ApplyPresets(request.view, DrawParams);
-    const DrawingSetup whole = PrepareDrawing(request.view, DrawParams, width, height);
+    ReadViewFields(request.picture.fields, DrawParams);
+    ApplyPresets(view, DrawParams);
+    const DrawingSetup whole = PrepareDrawing(view, DrawParams, width, height);
     BandsDrawn drawn;
     {
         PngStream stream([&](const uint8_t* bytes, size_t size) { return output.Write(bytes, size); }, width,
@@ -107,6 +56,7 @@ int RunRender(const RenderRequest& request, const std::string& version)
     if (request.reportTime)
         ReportDrawingTime("", drawn.drawing, threads);
     if (drawn.onlyColor && rows.count * uint64_t(width) > 1)
-        NoteOneColor(request, *drawn.onlyColor);
+        Note("every pixel has the one colour " + ColorText(*drawn.onlyColor) + "; " +
+             OneColorReason(view, DrawParams, request.picture.size, *drawn.onlyColor));
     return 0;
 }

@@ -30,7 +30,7 @@ struct KnownPicture {
 std::function<void(TestHost&)> Mandelbrot(MandelbrotFields fields)
 {
     return [fields](TestHost& host) {
-        ReadMandelbrotFields(fields);
+        ReadMandelbrotFields(fields, DrawParams);
         DrawMandelbrot(host);
     };
 }
@@ -38,7 +38,7 @@ std::function<void(TestHost&)> Mandelbrot(MandelbrotFields fields)
 std::function<void(TestHost&)> Julia(JuliaFields fields)
 {
     return [fields](TestHost& host) {
-        ReadJuliaFields(fields);
+        ReadJuliaFields(fields, DrawParams);
         DrawJulia(host);
     };
 }
@@ -46,7 +46,7 @@ std::function<void(TestHost&)> Julia(JuliaFields fields)
 std::function<void(TestHost&)> Dragon(DragonFields fields)
 {
     return [fields](TestHost& host) {
-        ReadDragonFields(fields);
+        ReadDragonFields(fields, DrawParams);
         DrawDragon(host);
     };
 }
@@ -105,20 +105,20 @@ INSTANTIATE_TEST_SUITE_P(Kernels, KnownPixelsWithEachKernel, testing::ValuesIn(k
 
 TEST(KnownPixels, UnreadableFieldsTakeTheirFallbacks)
 {
-    ReadMandelbrotFields(kMandelbrotUnreadable);
+    ReadMandelbrotFields(kMandelbrotUnreadable, DrawParams);
     EXPECT_EQ(DrawParams.xmin, -2.0);
     EXPECT_EQ(DrawParams.xmax, 1.2);
     EXPECT_EQ(DrawParams.ymin, -1.2);
     EXPECT_EQ(DrawParams.ymax, 1.2);
     EXPECT_EQ(DrawParams.adder, 4384u);
 
-    ReadJuliaFields({"x", "", "-", "1e3"});
+    ReadJuliaFields({"x", "", "-", "1e3"}, DrawParams);
     EXPECT_EQ(DrawParams.p, -1.258842);
     EXPECT_EQ(DrawParams.q, 0.06533);
     EXPECT_EQ(DrawParams.n, 48u);
     EXPECT_EQ(DrawParams.adder, 1u);
 
-    ReadDragonFields({".-", "1e", "$"});
+    ReadDragonFields({".-", "1e", "$"}, DrawParams);
     EXPECT_EQ(DrawParams.p, -2.0);
     EXPECT_EQ(DrawParams.q, 1.2);
     EXPECT_EQ(DrawParams.adder, 4384u);
@@ -127,7 +127,7 @@ TEST(KnownPixels, UnreadableFieldsTakeTheirFallbacks)
 TEST(KnownPixels, PresetsOverwriteTheSharedParameters)
 {
     TestHost host(8, 8);
-    ReadMandelbrotFields({});
+    ReadMandelbrotFields({}, DrawParams);
     DrawJulia(host);
     EXPECT_EQ(DrawParams.xmin, -1.8);
     EXPECT_EQ(DrawParams.ymax, 1.2);

@@ -92,7 +92,7 @@ TEST_F(Renderer, WritesThePixelsTheFrameDraws)
     EXPECT_EQ(PngColorTypeAndDepth(path), std::make_pair(2, 8));
 
     TestHost host(61, 47);
-    ReadJuliaFields({"-0.123", "0.745", "$40", "01"});
+    ReadJuliaFields({"-0.123", "0.745", "$40", "01"}, DrawParams);
     DrawJulia(host);
     const QImage image(path);
     ASSERT_EQ(image.size(), QSize(61, 47));
@@ -133,6 +133,11 @@ TEST_F(Renderer, RejectsWrongArgumentsWithOneLineAndNoFile)
         {"julia", "X0=1", "-o", path},
         {"dragon", "P=1", "-o", path},
         {"mandelbrot", "--size", "0x5", "-o", path},
+        {"julia", "--size", "10x0", "-o", path},
+        {"julia", "--size", "10x0", "--frames", "3", "--to", "P=1", "-o", path},
+        {"mandelbrot", "X0=-2,5", "-o", path},
+        {"mandelbrot", "-o", OutputPath("out.jpg")},
+        {"mandelbrot", "-o", "--help"},
         {"mandelbrot", "--size", "12y", "-o", path},
         {"mandelbrot", "--size", "5x", "-o", path},
         {"mandelbrot", "--size", "1000001x5", "-o", path},
@@ -271,7 +276,7 @@ TEST_F(Renderer, EveryKernelWritesTheSamePicture)
     const QImage expected(OutputPath("scalar.png"));
     ASSERT_EQ(expected.size(), QSize(83, 67));
     for (const char* kernel : {"baseline", "sse2", "avx2", "avx512", "neon"}) {
-        const QString path = OutputPath(kernel);
+        const QString path = OutputPath(qPrintable(QString(kernel) + ".png"));
         const RenderRun run = RunRenderer(picture + QStringList{"--kernel", kernel, "-o", path});
         if (run.exitCode == 2 && run.standardError.contains("cannot run"))
             continue; // a processor without these instructions
@@ -304,7 +309,7 @@ TEST_F(Renderer, PartsJoinedInAnyOrderGiveTheOneRunPictureAndPngcheckFindsBothVa
     const QString whole = OutputPath("whole.png");
     ASSERT_EQ(RunRenderer(picture + QStringList{"-o", whole}).exitCode, 0);
     const QImage expected(whole);
-    ASSERT_EQ(expected.size(), QSize(97, 118));
+    ASSERT_EQ(expected.size(), QSize(97, 73)); // square pixels: 97 * 2.4 / 3.2
     for (const int count : {1, 2, 7, 8}) {
         QStringList parts;
         for (int index = count - 1; index >= 0; index -= 2) // odd ones from the end, then even ones
@@ -454,22 +459,52 @@ TEST_F(Renderer, DrawsWithAsManyThreadsAsTheProcessMayUseOrAsManyAsAsked)
     EXPECT_EQ(status, 0);
 }
 
-TEST_F(Renderer, TellsTheUserOfAFallbackAndOfAOneColourPicture)
+TEST_F(Renderer, ReadsAFieldThatIsNoNumberAsTheWindowDoesOnlyWhenAskedTo)
 {
     const QString path = OutputPath("m.png");
-    const RenderRun fallback = RunRenderer({"mandelbrot", "X0=-2,5", "Y1=abc", "--size", "20", "-o", path});
+    const QStringList picture{"mandelbrot", "X0=-2,5", "Y1=abc", "--size", "20", "-o", path};
+    const RenderRun refused = RunRenderer(picture);
+    ExpectOneErrorLine(refused, "a field that is no number");
+    EXPECT_TRUE(refused.standardError.startsWith("kvirlamo-render: X0 '-2,5' is no number; write a decimal number"))
+        << refused.standardError.toStdString();
+    EXPECT_TRUE(Files().isEmpty());
+
+    const RenderRun fallback = RunRenderer(picture + QStringList{"--window-fallbacks"});
     ASSERT_EQ(fallback.exitCode, 0);
     EXPECT_EQ(fallback.standardError, "kvirlamo-render: X0 '-2,5' is no number; it takes the fallback -2\n"
                                       "kvirlamo-render: Y1 'abc' is no number; it takes the fallback 1.2\n");
+    const QString whole = OutputPath("whole.png");
+    ASSERT_EQ(RunRenderer({"mandelbrot", "X0=-2", "Y1=1.2", "--size", "20", "-o", whole}).exitCode, 0);
+    EXPECT_EQ(QImage(path), QImage(whole));
+}
 
-    // A window inside the set, deeper than the stored adder's 797 steps reach: every point stays.
-    const RenderRun flat = RunRenderer({"mandelbrot", "X0=-0.1", "X1=-0.0999", "Y0=0", "Y1=0.0001", "--size", "20",
-                                        "-o", path});
-    ASSERT_EQ(flat.exitCode, 0);
-    EXPECT_TRUE(flat.standardError.startsWith("kvirlamo-render: every pixel has the one colour #FFE5AA"))
-        << flat.standardError.toStdString();
-    EXPECT_TRUE(flat.standardError.contains("try a smaller adderEd")) << flat.standardError.toStdString();
-    EXPECT_EQ(flat.standardError.count('\n'), 1);
+// Each window of one colour is told its own reason; only a window that the adder keeps from its depth
+// is told to try a smaller adder.
+TEST_F(Renderer, TellsTheRealReasonForAOneColourPicture)
+{
+    const QString path = OutputPath("m.png");
+    const struct {
+        QStringList fields;
+        const char* reason;
+    } cases[] = {
+        // Inside the set, deeper than the stored adder's 797 steps reach: every point stays.
+        {{"X0=-0.1", "X1=-0.0999", "Y0=0", "Y1=0.0001"}, "try a smaller adderEd"},
+        {{"X0=5", "X1=6", "Y0=5", "Y1=6"}, "the window lies wholly outside the set"},
+        {{"X0=0", "X1=0", "Y0=-0.2", "Y1=0.2"}, "the window has no width (X0 = X1)"},
+        {{"X0=5", "X1=6", "Y0=0.5", "Y1=0.5"}, "the window has no height (Y0 = Y1)"},
+        {{"X0=-0.7", "X1=-0.699999999999999", "Y0=0.3", "Y1=0.300000000000001"},
+         "the window is narrower than doubles resolve"},
+    };
+    for (const auto& [fields, reason] : cases) {
+        const RenderRun run = RunRenderer(QStringList{"mandelbrot"} + fields + QStringList{"--size", "20x20", "-o", path});
+        ASSERT_EQ(run.exitCode, 0) << reason;
+        EXPECT_TRUE(run.standardError.startsWith("kvirlamo-render: every pixel has the one colour #"))
+            << reason << ": " << run.standardError.toStdString();
+        EXPECT_TRUE(run.standardError.contains(reason)) << run.standardError.toStdString();
+        EXPECT_EQ(run.standardError.count('\n'), 1);
+        EXPECT_EQ(run.standardError.contains("adderEd"), QString(reason).contains("adderEd"))
+            << run.standardError.toStdString();
+    }
 }
 
 } // namespace

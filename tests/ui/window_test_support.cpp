@@ -60,19 +60,19 @@ std::vector<uint32_t> BlankPicture(PictureView& picture)
 
 std::vector<uint32_t> ReferencePicture(const MandelbrotFields& fields, uint32_t width, uint32_t height)
 {
-    ReadMandelbrotFields(fields);
+    ReadMandelbrotFields(fields, DrawParams);
     return ReferenceAfterReading(View::Mandelbrot, width, height);
 }
 
 std::vector<uint32_t> ReferencePicture(const JuliaFields& fields, uint32_t width, uint32_t height)
 {
-    ReadJuliaFields(fields);
+    ReadJuliaFields(fields, DrawParams);
     return ReferenceAfterReading(View::Julia, width, height);
 }
 
 std::vector<uint32_t> ReferencePicture(const DragonFields& fields, uint32_t width, uint32_t height)
 {
-    ReadDragonFields(fields);
+    ReadDragonFields(fields, DrawParams);
     return ReferenceAfterReading(View::Dragon, width, height);
 }
 

@@ -19,7 +19,7 @@ void ExpectSameBits(double actual, double expected, const char* what)
 
 DrawingSetup StoredMandelbrot()
 {
-    ReadMandelbrotFields({});
+    ReadMandelbrotFields({}, DrawParams);
     DrawParameters params = DrawParams;
     ApplyPresets(View::Mandelbrot, params);
     return PrepareDrawing(View::Mandelbrot, params, 500, 608);

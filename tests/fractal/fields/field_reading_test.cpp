@@ -1,14 +1,18 @@
-// Tests of the number-field grammar: which texts are numbers, their exact values and the fallbacks.
+// Tests of the number-field grammar: which texts are numbers, their exact values, the fallbacks, and
+// a real value's shortest text read back exactly.
 #include "fractal/fields/field_reading.h"
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <clocale>
 #include <cmath>
 #include <cstring>
 #include <limits>
 #include <optional>
+#include <random>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -128,16 +132,24 @@ bool SameDouble(double a, double b)
     return std::memcmp(&a, &b, sizeof a) == 0;
 }
 
+// Each text read exactly (a number or none) and as the window reads it (the number or the fallback).
 void ExpectEveryFieldReadsAsWritten()
 {
     for (const RealCase& c : kRealCases) {
+        const std::optional<double> parsed = ParseReal(c.text);
+        EXPECT_EQ(parsed.has_value(), c.value.has_value()) << '"' << c.text << '"';
+        if (parsed && c.value) {
+            EXPECT_TRUE(SameDouble(*parsed, *c.value)) << '"' << c.text << "\" parsed as " << *parsed;
+        }
         const double read = ReadReal(c.text, kRealFallback);
         const double expected = c.value.value_or(kRealFallback);
         EXPECT_TRUE(SameDouble(read, expected))
             << '"' << c.text << "\" read as " << read << ", expected " << expected;
     }
-    for (const CountCase& c : kCountCases)
+    for (const CountCase& c : kCountCases) {
+        EXPECT_EQ(ParseCount(c.text), c.value) << '"' << c.text << '"';
         EXPECT_EQ(ReadCount(c.text, kCountFallback), c.value.value_or(kCountFallback)) << '"' << c.text << '"';
+    }
 }
 
 TEST(FieldGrammar, ReadsEveryTextAsWritten)
@@ -169,6 +181,39 @@ TEST(FieldGrammar, ReadsTextsLongerThanAField)
     EXPECT_EQ(ReadReal(std::string(400, '0') + "1", 0.0), 1.0);
     EXPECT_EQ(ReadReal("1" + std::string(400, '0') + "e-400", 0.0), 1.0);
     EXPECT_EQ(ReadCount(std::string(50, '0') + "42", 0), 42u);
+}
+
+// A number that equals the fallback is still a number.
+TEST(FieldGrammar, TellsANumberThatEqualsTheFallbackFromNoNumber)
+{
+    EXPECT_EQ(ParseReal("777.25"), kRealFallback);
+    EXPECT_EQ(ParseCount("4384"), kCountFallback);
+    EXPECT_EQ(ParseReal("777,25"), std::nullopt);
+    EXPECT_EQ(ParseCount("4384.0"), std::nullopt);
+}
+
+// Any double, written as its text and read back as a field is read, is the same double.
+TEST(RealText, IsTheShortestTextThatReadsBackExactly)
+{
+    const std::vector<std::pair<double, std::string>> known = {
+        {-0.745464, "-0.745464"}, {1.2, "1.2"}, {-2.0, "-2"}, {-0.0, "-0"}, {1e-5, "1e-05"}, {1e21, "1e+21"},
+        {0.1 + 0.2, "0.30000000000000004"}};
+    for (const auto& [value, text] : known)
+        EXPECT_EQ(RealText(value), text);
+
+    std::mt19937_64 random(19);
+    std::vector<double> values = {std::numeric_limits<double>::denorm_min(), std::numeric_limits<double>::max(),
+                                  std::numeric_limits<double>::min(), -std::numeric_limits<double>::max()};
+    for (int i = 0; i < 100000; ++i) {
+        const double value = std::bit_cast<double>(random());
+        if (std::isfinite(value))
+            values.push_back(value);
+        values.push_back(std::ldexp(double(random() >> 11), -int(random() % 80))); // near the pictures' scales
+    }
+    for (const double value : values)
+        ASSERT_EQ(std::bit_cast<uint64_t>(ParseReal(RealText(value)).value_or(std::nan(""))),
+                  std::bit_cast<uint64_t>(value))
+            << RealText(value);
 }
 
 } // namespace

@@ -48,7 +48,7 @@ bool OnlyFirstColumnsDrawn(const MemoryTarget& bitmap, uint32_t columns)
 
 void DrawStoredMandelbrot(TestHost& host)
 {
-    ReadMandelbrotFields({});
+    ReadMandelbrotFields({}, DrawParams);
     DrawMandelbrot(host);
 }
 
@@ -127,7 +127,7 @@ TEST_F(ProgressiveFrame, FirstMappingFailureDrawsNothing)
     host.Bitmap(View::Dragon).FailMappingsFrom(1);
     StopRequested = true;
     DrawParams = {};
-    ReadDragonFields({});
+    ReadDragonFields({}, DrawParams);
     DrawDragon(host);
     const TestBitmap& bitmap = host.Bitmap(View::Dragon);
     EXPECT_EQ(CountDrawnColumns(bitmap), 0u);
@@ -142,7 +142,7 @@ TEST_F(ProgressiveFrame, LaterMappingFailureEndsTheDrawingUnmapped)
 {
     TestHost host(100, 10);
     host.Bitmap(View::Julia).FailMappingsFrom(3);
-    ReadJuliaFields({});
+    ReadJuliaFields({}, DrawParams);
     DrawJulia(host);
     const TestBitmap& bitmap = host.Bitmap(View::Julia);
     EXPECT_EQ(host.pumps, 2);
@@ -172,7 +172,7 @@ TEST_F(ProgressiveFrame, NestedDrawingOfALargerViewLeavesTheInterruptedOneIntact
     const std::array<uint32_t, 6> sizes{90, 20, 170, 60, 50, 50};
     const auto drawMandelbrot = [](TestHost& host) { DrawStoredMandelbrot(host); };
     const auto drawJulia = [](TestHost& host) {
-        ReadJuliaFields({});
+        ReadJuliaFields({}, DrawParams);
         DrawJulia(host);
     };
     TestHost host(UntouchedBitmaps(sizes));
@@ -203,7 +203,7 @@ TEST_F(ProgressiveFrame, NestedDrawingOfTheSameViewIsThenContinuedFromTheNextCol
         nested = true;
         MandelbrotFields other;
         other.adderEd = "16777215"; // every pixel black
-        ReadMandelbrotFields(other);
+        ReadMandelbrotFields(other, DrawParams);
         DrawMandelbrot(host);
     };
     DrawStoredMandelbrot(host);
@@ -267,7 +267,7 @@ const NestedDrawing kNestedDrawings[] = {
     {"SameViewSameFields", View::Julia, DrawSlowJulia},
     {"SameViewStoredFields", View::Julia,
      [](TestHost& host) {
-         ReadJuliaFields({});
+         ReadJuliaFields({}, DrawParams);
          DrawJulia(host);
      }},
     {"OtherView", View::Mandelbrot, DrawStoredMandelbrot},
@@ -298,7 +298,7 @@ TEST_F(ProgressiveFrame, StopDuringANestedDrawingStopsBoth)
         // Pumps come while a block is computed too: each step waits for its drawing's first block shown.
         if (!nested && mandelbrot.Pixel(0, 5) != kUntouched) {
             nested = true;
-            ReadJuliaFields({});
+            ReadJuliaFields({}, DrawParams);
             DrawJulia(host);
         } else if (nested && julia.Pixel(0, 5) != kUntouched) {
             StopRequested = true;

@@ -27,7 +27,7 @@ const QStringList kZoom{"mandelbrot", "X0=-2", "X1=1.2", "Y0=-1.2", "Y1=1.2", "a
 const QStringList kMorph{"julia", "P=-0.8", "Q=0.156", "N=64", "--size", "41x29", "--frames", "5",
                          "--to", "P=0.285", "--to", "Q=0.01"};
 const QStringList kDragonMorph{"dragon", "Pd=1.646009", "Qd=0.967049", "--size", "33x31", "--frames", "4",
-                               "--to", "Pd=2.447261", "--to", "Daddered=9000"};
+                               "--to", "Pd=2.2", "--to", "Daddered=9000"};
 
 class Film : public ::testing::Test {
 protected:
@@ -127,15 +127,20 @@ TEST_F(Film, RefusesWhatMakesNoFilmWithOneLineAndNoFile)
         {{"julia", "--frames", "3", "--to", "P=1", "--to", "P=2", "-o", pattern}, "--to 'P' is given more than once"},
         {{"julia", "--frames", "1", "--to", "P=1", "-o", pattern}, "a film needs at least 2 frames, not 1"},
         {{"julia", "--frames", "many", "-o", pattern}, "--frames 'many' is not a whole number of frames"},
-        {{"julia", "--frames", "3", "-o", Path("f.png")}, "has no frame number (such as %05d) for the 3 frames"},
-        {{"julia", "--frames", "3", "-o", Path("%d-%d.png")}, "has two frame numbers"},
-        {{"julia", "--frames", "3", "--only", "2-3", "-o", pattern}, "--only 2-3 lies outside the film's frames 0-2"},
-        {{"julia", "--frames", "3", "--only", "2-1", "-o", pattern}, "--only '2-1' is not FIRST-LAST"},
-        {{"julia", "--to", "P=1", "-o", pattern}, "make a film: give its --frames"},
-        {{"julia", "--frames", "3", "--keep-existing", "-o", "-"}, "-o - writes none"},
+        {{"julia", "--frames", "10", "-o", pattern}, "--frames 10 without --to would draw the same frame"},
+        {{"julia", "--frames", "3", "--to", "P=1", "-o", Path("f.png")},
+         "has no frame number (such as %05d) for the 3 frames"},
+        {{"julia", "--frames", "3", "--to", "P=1", "-o", Path("%d-%d.png")}, "has two frame numbers"},
+        {{"julia", "--frames", "3", "--to", "P=1", "-o", Path("f-%d.jpg")}, "the renderer writes PNG"},
+        {{"julia", "--frames", "3", "--to", "P=1", "--only", "2-3", "-o", pattern},
+         "--only 2-3 lies outside the film's frames 0-2"},
+        {{"julia", "--frames", "3", "--to", "P=1", "--only", "2-1", "-o", pattern}, "--only '2-1' is reversed"},
+        {{"julia", "--to", "P=1", "-o", pattern}, "--to works only with --frames N"},
+        {{"julia", "--frames", "3", "--to", "P=1", "--keep-existing", "-o", "-"}, "-o - writes none"},
         {{"mandelbrot", "--frames", "3", "--to", "X1=-2", "-o", pattern}, "cannot zoom from X0=-0.745464"},
-        {{"julia", "--frames", "3", "-o", Path("missing/f-%d.png")}, "cannot write '"},
-        {{"julia", "--frames", "3", "--size", "8193x8192", "-o", pattern}, "a film's frames have at most 67108864"},
+        {{"julia", "--frames", "3", "--to", "P=1", "-o", Path("missing/f-%d.png")}, "cannot write '"},
+        {{"julia", "--frames", "3", "--to", "P=1", "--size", "8193x8192", "-o", pattern},
+         "a film's frames have at most 67108864"},
     };
     for (const auto& [arguments, fault] : wrongCalls) {
         const RenderRun run = RunRenderer(arguments);
@@ -213,6 +218,21 @@ TEST_F(Film, KeepsTheCompleteFramesWhenAWriteFails)
     EXPECT_EQ(Files(), (QStringList{"f-0.png", "f-1.png"}));
     for (const int frame : {0, 1})
         EXPECT_EQ(QImage(Path(QString("f-%1.png").arg(frame))).size(), QSize(41, 29));
+}
+
+// Frames that come out of one colour are named once, with the reason, and still written.
+TEST_F(Film, SaysOnceWhichFramesCameOutOfOneColourAndWhy)
+{
+    const QStringList film{"mandelbrot", "X0=-2", "X1=1.2", "Y0=-1.2", "Y1=1.2", "--size", "16x12", "--frames", "4",
+                           "--to", "X0=5", "--to", "X1=6", "--to", "Y0=5", "--to", "Y1=6", "-o", Path("f-%d.png")};
+    const RenderRun run = RunRenderer(film);
+    ASSERT_EQ(run.exitCode, 0) << run.standardError.toStdString();
+    EXPECT_EQ(run.standardError.count('\n'), 1) << run.standardError.toStdString();
+    EXPECT_TRUE(run.standardError.startsWith("kvirlamo-render: frames 1-3 (3 of the 4 drawn) have every pixel of "
+                                             "one colour"))
+        << run.standardError.toStdString();
+    EXPECT_TRUE(run.standardError.contains("the window lies wholly outside the set")) << run.standardError.toStdString();
+    EXPECT_EQ(Files().size(), 4);
 }
 
 } // namespace

@@ -23,7 +23,7 @@ ViewFields MorphFrame(uint32_t frame)
 std::vector<uint32_t> DrawnAlone(uint32_t frame)
 {
     TestHost host(kSize.width, kSize.height);
-    ReadViewFields(MorphFrame(frame));
+    ReadViewFields(MorphFrame(frame), DrawParams);
     DrawJulia(host);
     return host.Bitmap(View::Julia).Pixels();
 }

@@ -80,10 +80,13 @@ protected:
     std::vector<std::string> WriteParts(uint32_t count, const PartOf& of = {})
     {
         std::vector<std::string> paths;
-        for (uint32_t index = 0; index < count; ++index)
-            paths.push_back(WritePart("p" + std::to_string(index) + "of" + std::to_string(count) + "-" +
-                                          std::to_string(of.height) + ".png",
-                                      index, count, of));
+        for (uint32_t index = 0; index < count; ++index) {
+            // Built by appending: GCC 12 warns falsely (-Wrestrict) on a chain of string additions.
+            std::string name = "p";
+            name.append(std::to_string(index)).append("of").append(std::to_string(count));
+            name.append("-").append(std::to_string(of.height)).append(".png");
+            paths.push_back(WritePart(name, index, count, of));
+        }
         return paths;
     }
 
