@@ -1,4 +1,4 @@
-// The texts of each view's number fields, their stored defaults, and reading them into DrawParams.
+// The texts of each view's number fields, their stored defaults, and reading them into drawing parameters.
 #pragma once
 
 #include "fractal/fields/draw_params.h"
@@ -28,11 +28,11 @@ struct DragonFields {
     std::string Daddered = "61699";
 };
 
-// Each reads its view's fields in order into the parameters (DrawParams when none are given); a text
-// that is not valid takes its fallback.
-void ReadMandelbrotFields(const MandelbrotFields& fields, DrawParameters& params = DrawParams);
-void ReadJuliaFields(const JuliaFields& fields, DrawParameters& params = DrawParams);
-void ReadDragonFields(const DragonFields& fields, DrawParameters& params = DrawParams);
+// Each reads its view's fields in order into the parameters; a text that is not valid takes its
+// fallback.
+void ReadMandelbrotFields(const MandelbrotFields& fields, DrawParameters& params);
+void ReadJuliaFields(const JuliaFields& fields, DrawParameters& params);
+void ReadDragonFields(const DragonFields& fields, DrawParameters& params);
 
 // The fields of any one of the views, in the views' order.
 using ViewFields = std::variant<MandelbrotFields, JuliaFields, DragonFields>;
@@ -42,4 +42,4 @@ template <View view>
 using FieldsOf = std::variant_alternative_t<static_cast<size_t>(view), ViewFields>;
 
 // Reads the view's fields as its own reading above does.
-void ReadViewFields(const ViewFields& fields, DrawParameters& params = DrawParams);
+void ReadViewFields(const ViewFields& fields, DrawParameters& params);

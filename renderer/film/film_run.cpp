@@ -6,7 +6,7 @@
 #include "renderer/film/frame_pattern.h"
 #include "renderer/film/frame_pipeline.h"
 
-#include "fractal/engine/worker_pool.h"
+#include "fractal/engine/drawing_workers.h"
 #include "renderer/output/output_file.h"
 #include "renderer/picture/picture_record.h"
 #include "renderer/parts/part_join.h"
@@ -99,9 +99,10 @@ int RunFilm(const RenderRequest& request, const std::string& version)
     if (!stream && !pattern.HasFrameNumber() && range.last > range.first)
         return Fail("the frame pattern " + Quoted(request.output) + " has no frame number (such as %05d) for the " +
                     std::to_string(range.last - range.first + 1) + " frames");
-    if (const auto reason = SetUpWorkers(request))
+    std::optional<DrawingWorkers> workers;
+    if (const auto reason = SetUpWorkers(request, workers))
         return Fail(*reason);
-    const unsigned threads = WorkerPool::Shared().WorkerCount();
+    const unsigned threads = workers->Count();
     NoteFallbacks(request.view, request.fields);
     for (const auto& [name, text] : film.to)
         NoteFallback(request.view, name, text);
@@ -133,7 +134,8 @@ int RunFilm(const RenderRequest& request, const std::string& version)
     {
         TerminalProgress progress(frames.size(), "frames");
         drawn = DrawFrames(request.view, request.size, frames, [&](uint32_t frame) { return path.Frame(frame); },
-                           write, [&](double framesDrawn) { progress.Show(uint64_t(std::floor(framesDrawn))); });
+                           write, [&](double framesDrawn) { progress.Show(uint64_t(std::floor(framesDrawn))); },
+                           *workers);
     }
     if (!drawn.written)
         return Fail(fault);

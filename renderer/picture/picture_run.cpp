@@ -7,8 +7,7 @@
 #include "renderer/parts/part_join.h"
 #include "renderer/output/progress_bar.h"
 
-#include "fractal/engine/worker_pool.h"
-#include "fractal/fields/draw_params.h"
+#include "fractal/engine/usable_processors.h"
 
 #include <chrono>
 #include <cstdio>
@@ -55,20 +54,21 @@ void ReportDrawingTime(const std::string& what, std::chrono::duration<double> dr
                  drawing.count() * 1000, threads, threads == 1 ? "" : "s");
 }
 
-std::optional<std::string> SetUpWorkers(const RenderRequest& request)
+std::optional<std::string> SetUpWorkers(const RenderRequest& request, std::optional<DrawingWorkers>& workers)
 {
-    if (request.kernel && !UseKernel(*request.kernel))
-        return "this processor cannot run the kernel '" + std::string(KernelName(*request.kernel)) + "'";
-    if (request.threads != 0)
-        WorkerPool::ChooseWorkerCount(request.threads);
+    const Kernel kernel = request.kernel.value_or(BestKernel());
+    if (!KernelSupported(kernel))
+        return "this processor cannot run the kernel '" + std::string(KernelName(kernel)) + "'";
+    workers.emplace(request.threads != 0 ? request.threads : UsableProcessors(), kernel);
     return std::nullopt;
 }
 
 int RunRender(const RenderRequest& request, const std::string& version)
 {
-    if (const auto reason = SetUpWorkers(request))
+    std::optional<DrawingWorkers> workers;
+    if (const auto reason = SetUpWorkers(request, workers))
         return Fail(*reason);
-    const unsigned threads = WorkerPool::Shared().WorkerCount();
+    const unsigned threads = workers->Count();
 
     const auto [width, height] = request.size;
     PictureRecord record{"kvirlamo-render " + version, PictureCommand(request), std::nullopt};
@@ -89,16 +89,18 @@ int RunRender(const RenderRequest& request, const std::string& version)
         return cannotWrite();
     NoteFallbacks(request.view, request.fields);
 
-    ReadViewFields(request.fields);
-    ApplyPresets(request.view, DrawParams);
-    const DrawingSetup whole = PrepareDrawing(request.view, DrawParams, width, height);
+    DrawParameters params;
+    ReadViewFields(request.fields, params);
+    ApplyPresets(request.view, params);
+    const DrawingSetup whole = PrepareDrawing(request.view, params, width, height);
     BandsDrawn drawn;
     bool written = false;
     {
         PngStream stream([&](const uint8_t* bytes, size_t size) { return output.Write(bytes, size); }, width,
                          rows.count, TextsOf(record), request.part ? StreamEnd::Joinable : StreamEnd::Whole, threads);
         TerminalProgress progress(rows.count, "rows");
-        drawn = DrawInBands(whole, rows, BandRows(width), stream, [&] { progress.Show(stream.RowsWritten()); });
+        drawn = DrawInBands(whole, rows, BandRows(width), stream, *workers,
+                            [&] { progress.Show(stream.RowsWritten()); });
         written = drawn.handedOver && stream.Finish();
         if (!written && stream.OutOfMemory())
             return Fail("out of memory while compressing " + Quoted(request.output));

@@ -4,6 +4,8 @@
 
 #include "renderer/command_line/render_request.h"
 
+#include "fractal/engine/drawing_workers.h"
+
 #include <chrono>
 #include <optional>
 #include <string>
@@ -13,9 +15,10 @@ inline constexpr int kUsageError = 2;
 // Writes "kvirlamo-render: MESSAGE" on standard error; returns kUsageError.
 int Fail(const std::string& message);
 
-// Takes the request's kernel and number of threads for the workers; the reason when this processor
-// cannot run the kernel.
-std::optional<std::string> SetUpWorkers(const RenderRequest& request);
+// Makes the workers that draw the request: its number of threads (one per usable processor unless
+// given) running its kernel (the best unless given); the reason when this processor cannot run the
+// kernel.
+std::optional<std::string> SetUpWorkers(const RenderRequest& request, std::optional<DrawingWorkers>& workers);
 // Tells the user, on standard error, that the field's text is no number and which value it takes.
 void NoteFallback(View view, const std::string& name, const std::string& text);
 // The same for each of the fields.

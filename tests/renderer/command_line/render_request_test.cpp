@@ -36,25 +36,26 @@ auto Tied(const DrawParameters& params)
     return std::tie(params.xmin, params.xmax, params.ymin, params.ymax, params.p, params.q, params.n, params.adder);
 }
 
-// What DrawParams holds after `read`, from the same start each time.
-DrawParameters ParamsAfter(const std::function<void()>& read)
+// The parameters after `read`, from the same start each time.
+DrawParameters ParamsAfter(const std::function<void(DrawParameters&)>& read)
 {
-    DrawParams = DrawParameters{-1.0, -2.0, -3.0, -4.0, -5.0, -6.0, 77, 88};
-    read();
-    return DrawParams;
+    DrawParameters params{-1.0, -2.0, -3.0, -4.0, -5.0, -6.0, 77, 88};
+    read(params);
+    return params;
 }
 
 // A text that every field reads as 7, unlike any stored text.
 const std::string kSeven = "7";
 
-// Reads the view's stored fields into DrawParams as the window does, with one field's text made kSeven.
+// Reads the view's stored fields as the window does, with one field's text made kSeven.
 template <typename Fields>
-std::function<void()> ReadWithSeven(std::string Fields::*field, void (*read)(const Fields&, DrawParameters&))
+std::function<void(DrawParameters&)> ReadWithSeven(std::string Fields::*field,
+                                                   void (*read)(const Fields&, DrawParameters&))
 {
-    return [field, read] {
+    return [field, read](DrawParameters& params) {
         Fields fields;
         fields.*field = kSeven;
-        read(fields, DrawParams);
+        read(fields, params);
     };
 }
 
@@ -65,7 +66,7 @@ TEST(RenderRequest, EachFieldReachesItsOwnParameter)
     struct FieldCase {
         const char* view;
         const char* field;
-        std::function<void()> readInWindow;
+        std::function<void(DrawParameters&)> readInWindow;
     };
     const FieldCase cases[] = {
         {"mandelbrot", "X0", ReadWithSeven(&MandelbrotFields::X0, ReadMandelbrotFields)},
@@ -84,7 +85,8 @@ TEST(RenderRequest, EachFieldReachesItsOwnParameter)
     for (const FieldCase& c : cases) {
         SCOPED_TRACE(std::string(c.view) + " " + c.field);
         const RenderRequest request = Render({c.view, std::string(c.field) + "=" + kSeven, "-o", "out.png"});
-        const DrawParameters fromCommandLine = ParamsAfter([&] { ReadViewFields(request.fields); });
+        const DrawParameters fromCommandLine =
+            ParamsAfter([&](DrawParameters& params) { ReadViewFields(request.fields, params); });
         const DrawParameters fromWindow = ParamsAfter(c.readInWindow);
         EXPECT_EQ(Tied(fromCommandLine), Tied(fromWindow));
     }
