@@ -1,6 +1,6 @@
 // Tests of computing a drawing's blocks on the workers: blocks asked for in any order, the block asked
-// for before those computed ahead, dropping a block whose pixels never end, and a following drawing
-// begun while the live one ends.
+// for before those computed ahead, dropping a block whose pixels never end, a following drawing begun
+// while the live one ends, and the nesting of the drawings on each set of workers.
 #include "fractal/rules/counter_depth.h"
 #include "fractal/engine/drawing_engine.h"
 #include "fractal/engine/usable_processors.h"
@@ -150,6 +150,25 @@ TEST(DrawingEngine, ComputesAFollowingDrawingsBlocksOnlyWhenTheLiveOneLeavesTheW
     for (uint32_t block = 1; block < 3; ++block)
         ASSERT_NE(next.ComputeBlock(block, allow(0), kTimeBetweenPumps), nullptr);
     EXPECT_EQ(kernel.Computed(), (std::vector<uint32_t>{0, 40, 0, 30, 60}));
+}
+
+// Each set of workers keeps the nesting of its own drawings: a drawing nested in one of them ranks
+// above it, a following one beside it, and a drawing on other workers starts from an idle window.
+TEST(DrawingEngine, NestsOnlyInTheDrawingsOfItsOwnWorkers)
+{
+    const DrawingSetup setup = PrepareDrawing(View::Mandelbrot, kQuickMandelbrot, 40, 8);
+    DrawingWorkers windowWorkers(1, BestKernel());
+    DrawingWorkers otherWorkers(1, BestKernel());
+    EXPECT_EQ(windowWorkers.InnermostLevel(), -1);
+    DrawingEngine outer(setup, 40, windowWorkers);
+    EXPECT_EQ(windowWorkers.InnermostLevel(), 0);
+    DrawingEngine nested(setup, 40, windowWorkers);
+    EXPECT_EQ(windowWorkers.InnermostLevel(), 1);
+    DrawingEngine following(setup, 40, windowWorkers, DrawingEngine::Start::Following);
+    EXPECT_EQ(windowWorkers.InnermostLevel(), 1);
+    DrawingEngine elsewhere(setup, 40, otherWorkers);
+    EXPECT_EQ(otherWorkers.InnermostLevel(), 0);
+    EXPECT_EQ(windowWorkers.InnermostLevel(), 1);
 }
 
 } // namespace
