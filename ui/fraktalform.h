@@ -1,5 +1,6 @@
 // The program's only window: a header bar and a tab control with one tab per fractal view. It turns
-// clicks into calls of the drawing core and lends the core its pictures' bitmaps and its event pump.
+// clicks into calls of the drawing core and lends the core its pictures' bitmaps, its event pump, its
+// drawing parameters and stop flag, and its workers.
 #pragma once
 
 #include "fractal/engine/drawing_workers.h"

@@ -72,7 +72,7 @@ private:
     CancelToken cancel_{false};
     // Block b in slot b % the slot count: the one asked for and those ahead of it.
     std::array<Slot, kBlocksAhead + 1> slots_;
-    // 0 for a drawing started from an idle window, one more for each drawing it is nested in.
     DrawingWorkers& workers_;
+    // 0 for a drawing started from an idle window, one more for each drawing it is nested in.
     const int level_;
 };
