@@ -16,8 +16,8 @@ public:
     // to be dropped.
     using PumpEvents = std::function<bool()>;
     using Clock = WorkerPool::Clock;
-    // The time between pumps of a caller that pumps only between blocks: it is never called while a
-    // block is computed.
+    // The time between pumps of a caller that pumps only between blocks: ComputeBlock then waits for
+    // its block without calling `pump`.
     static constexpr Clock::duration kNoPumpsWhileWaiting = Clock::duration::max();
 
     // How a drawing stands to the drawings whose engines are alive when it starts.
