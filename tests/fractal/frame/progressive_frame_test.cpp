@@ -216,18 +216,15 @@ void DrawSlowJulia(TestHost& host)
     host.Draw(View::Julia);
 }
 
-// Pumps come after each block shown, and while a block is computed only when the host asks for them.
-TEST(ProgressiveFrame, PumpsWhileABlockIsComputedOnlyWhenAsked)
+// Unless the host asks for pumps while a block is computed (see the test of a stop while the first
+// block is computed), the first pump follows the first block shown, however long that block took.
+TEST(ProgressiveFrame, TheFirstPumpFollowsTheFirstBlockHoweverSlow)
 {
-    TestHost onlyAfterBlocks(UntouchedBitmaps(kSlowJuliaSizes));
-    DrawSlowJulia(onlyAfterBlocks);
-    EXPECT_EQ(onlyAfterBlocks.pumps, 2);
-
-    TestHost meanwhileToo(UntouchedBitmaps(kSlowJuliaSizes));
-    meanwhileToo.timeBetweenPumps = kPumpWhileComputing;
-    DrawSlowJulia(meanwhileToo);
-    EXPECT_GT(meanwhileToo.pumps, 2);
-    EXPECT_EQ(meanwhileToo.Bitmap(View::Julia).Pixels(), onlyAfterBlocks.Bitmap(View::Julia).Pixels());
+    TestHost host(UntouchedBitmaps(kSlowJuliaSizes));
+    host.onPump = [&host](int) { host.stopRequested = true; };
+    DrawSlowJulia(host);
+    EXPECT_EQ(host.pumps, 1);
+    EXPECT_TRUE(OnlyFirstColumnsDrawn(host.Bitmap(View::Julia), 40));
 }
 
 struct NestedDrawing {
