@@ -1,7 +1,7 @@
 // The pictures the benchmarks draw, a window stand-in that times its event pumps, and step counting.
 #include "bench_pictures.h"
 
-#include "fractal/fields/draw_params.h"
+#include "fractal/engine/usable_processors.h"
 #include "fractal/fields/field_texts.h"
 #include "fractal/kernels/rule_steps.h"
 #include "fractal/frame/progressive_frame.h"
@@ -11,21 +11,23 @@
 namespace {
 
 constexpr uint32_t kOpaque = 0xFF000000;
+// As often as the window pumps while a block is computed.
+constexpr auto kTimeBetweenPumps = std::chrono::milliseconds(10);
 
 BenchPicture FromFields(View view, const MandelbrotFields& mandelbrot, const JuliaFields& julia,
                         const DragonFields& dragon)
 {
-    DrawParams = {};
+    DrawParameters params;
     switch (view) {
     case View::Mandelbrot:
-        ReadMandelbrotFields(mandelbrot, DrawParams);
-        return {view, DrawParams, 500, 608};
+        ReadMandelbrotFields(mandelbrot, params);
+        return {view, params, 500, 608};
     case View::Julia:
-        ReadJuliaFields(julia, DrawParams);
-        return {view, DrawParams, 600, 789};
+        ReadJuliaFields(julia, params);
+        return {view, params, 600, 789};
     case View::Dragon:
-        ReadDragonFields(dragon, DrawParams);
-        return {view, DrawParams, 600, 600};
+        ReadDragonFields(dragon, params);
+        return {view, params, 600, 600};
     }
     return {};
 }
@@ -78,7 +80,8 @@ DrawingSetup SetupOf(const BenchPicture& picture)
 }
 
 TimedHost::TimedHost()
-    : bitmaps_{MemoryTarget(500, 608), MemoryTarget(600, 789), MemoryTarget(600, 600)}
+    : bitmaps_{MemoryTarget(500, 608), MemoryTarget(600, 789), MemoryTarget(600, 600)},
+      workers_(UsableProcessors(), kernel)
 {
 }
 
@@ -87,30 +90,36 @@ double TimedHost::Draw(const BenchPicture& picture)
     MemoryTarget& bitmap = bitmaps_[size_t(picture.view)];
     if (bitmap.Width() != picture.width || bitmap.Height() != picture.height)
         bitmap = MemoryTarget(picture.width, picture.height);
-    DrawParams = picture.params;
+    DrawParameters params = picture.params;
     pumps_.clear();
-    stopRequested_.reset();
+    stopRequestedAt_.reset();
     pumps_.push_back(BenchClock::now());
-    RunFrame(picture.view, *this);
+    RunFrame(picture.view, params, stopRequested_, workers_, *this);
     pumps_.push_back(BenchClock::now());
     return std::chrono::duration<double>(pumps_.back() - pumps_.front()).count();
+}
+
+std::chrono::steady_clock::duration TimedHost::TimeBetweenPumps() const
+{
+    return kTimeBetweenPumps;
 }
 
 void TimedHost::PumpEvents()
 {
     const auto now = BenchClock::now();
     pumps_.push_back(now);
-    if (stopAfter_ && !stopRequested_ && std::chrono::duration<double>(now - pumps_.front()).count() >= *stopAfter_) {
-        StopRequested = true;
-        stopRequested_ = now;
+    if (stopAfter_ && !stopRequestedAt_ &&
+        std::chrono::duration<double>(now - pumps_.front()).count() >= *stopAfter_) {
+        stopRequested_ = true;
+        stopRequestedAt_ = now;
     }
 }
 
 std::optional<double> TimedHost::StopLatency() const
 {
-    if (!stopRequested_)
+    if (!stopRequestedAt_)
         return std::nullopt;
-    return std::chrono::duration<double>(pumps_.back() - *stopRequested_).count();
+    return std::chrono::duration<double>(pumps_.back() - *stopRequestedAt_).count();
 }
 
 double TimedHost::LongestPumpGap() const

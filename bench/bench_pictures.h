@@ -3,6 +3,7 @@
 
 #include "fractal/frame/drawing_host.h"
 #include "fractal/engine/drawing_setup.h"
+#include "fractal/engine/drawing_workers.h"
 #include "fractal/frame/memory_target.h"
 
 #include <array>
@@ -15,7 +16,7 @@ using BenchClock = std::chrono::steady_clock;
 
 struct BenchPicture {
     View view;
-    DrawParameters params; // as the click handler leaves DrawParams, before the view's presets
+    DrawParameters params; // as the click handler leaves them, before the view's presets
     uint32_t width;
     uint32_t height;
 };
@@ -31,8 +32,9 @@ BenchPicture DeepPicture(View view);
 // The drawing's setup as the frame prepares it, presets applied.
 DrawingSetup SetupOf(const BenchPicture& picture);
 
-// A window stand-in with the views' bitmaps, each sized for the picture drawn in it; it records when
-// each pump happens.
+// A window stand-in with the views' bitmaps, each sized for the picture drawn in it, and workers of its
+// own as the window has (a worker per usable processor, the best kernel); it records when each pump
+// happens.
 class TimedHost : public DrawingHost {
 public:
     TimedHost();
@@ -40,6 +42,7 @@ public:
     const MemoryTarget& Bitmap(View view) const { return bitmaps_[size_t(view)]; }
     void SetDrawingSize(uint32_t, uint32_t, uint32_t) override {}
     void PumpEvents() override;
+    std::chrono::steady_clock::duration TimeBetweenPumps() const override;
 
     // Draws the picture through the whole frame; returns its time in seconds.
     double Draw(const BenchPicture& picture);
@@ -50,11 +53,16 @@ public:
     // From that stop request to the end of the drawing, in seconds; none when the drawing ended first.
     std::optional<double> StopLatency() const;
 
+    // The kernel its workers run.
+    const Kernel kernel = BestKernel();
+
 private:
     std::array<MemoryTarget, 3> bitmaps_;
+    DrawingWorkers workers_;
     std::vector<BenchClock::time_point> pumps_;
     std::optional<double> stopAfter_;
-    std::optional<BenchClock::time_point> stopRequested_;
+    bool stopRequested_ = false;
+    std::optional<BenchClock::time_point> stopRequestedAt_;
 };
 
 // The reference colour of every pixel, column by column, and the time it took in seconds.

@@ -74,7 +74,7 @@ void DeepPicture(benchmark::State& state)
     const double scalarEstimate =
         sampleSteps / kSamplePixels * setup.width * setup.height / referenceStepsPerSecond;
 
-    state.SetLabel(std::string(KernelName(ActiveKernel())));
+    state.SetLabel(std::string(KernelName(host.kernel)));
     state.counters["picture_s"] = seconds;
     state.counters["longest_pump_gap_ms"] = longestGap * 1000.0;
     state.counters["scalar_estimate_s"] = scalarEstimate;
@@ -100,7 +100,7 @@ void StopDuringDeepDrawing(benchmark::State& state)
         }
         longestLatency = std::max(longestLatency, *latency);
     }
-    state.SetLabel(std::string(KernelName(ActiveKernel())));
+    state.SetLabel(std::string(KernelName(host.kernel)));
     state.counters["stop_latency_ms"] = longestLatency * 1000.0;
 }
 

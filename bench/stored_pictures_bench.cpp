@@ -47,7 +47,7 @@ double TimeDrawings(benchmark::State& state, const BenchPicture& picture, double
         times.push_back(host.Draw(picture));
     const double seconds = Median(times);
 
-    state.SetLabel(std::string(KernelName(ActiveKernel())));
+    state.SetLabel(std::string(KernelName(host.kernel)));
     state.counters["picture_s"] = seconds;
     state.counters["reference_s"] = referenceSeconds;
     state.counters["x_reference"] = referenceSeconds / seconds;

@@ -5,6 +5,7 @@
 #include "picture_view.h"
 #include "tab_control.h"
 
+#include "fractal/engine/usable_processors.h"
 #include "fractal/fields/field_texts.h"
 #include "fractal/frame/progressive_frame.h"
 #include "fractal/fields/views.h"
@@ -22,6 +23,9 @@
 #include <initializer_list>
 #include <string>
 
+DrawParameters DrawParams;
+bool StopRequested = false;
+
 namespace {
 
 constexpr int kClientWidth = 416;
@@ -32,6 +36,9 @@ constexpr int kTabIconSize = 32;
 constexpr int kImageMargin = 2;
 constexpr int kEditMaxLength = 10;
 constexpr int kTabLabelPixelSize = 11;
+
+// While a block of columns is computed, the window still answers its events this often.
+constexpr auto kTimeBetweenPumps = std::chrono::milliseconds(10);
 
 const char* const kPictureHint = "dubbelklicka på pågående ritning för att avbryta";
 
@@ -116,7 +123,7 @@ std::string Utf8(const QLineEdit* edit)
 
 } // namespace
 
-TTabbedForm::TTabbedForm(QWidget* parent) : QWidget(parent)
+TTabbedForm::TTabbedForm(QWidget* parent) : QWidget(parent), workers_(UsableProcessors(), BestKernel())
 {
     setObjectName(Text("TabbedForm"));
     setWindowTitle(Text("fraktaler 2024"));
@@ -144,6 +151,8 @@ TTabbedForm::TTabbedForm(QWidget* parent) : QWidget(parent)
     TabControl1->addTab(TabItem1, QIcon(Text(":/pictures/tab_icon.png")), Text("mandelbroot"));
     TabControl1->addTab(TabItem2, Text("juliamängd"));
     TabControl1->addTab(TabItem3, Text("juliadragons"));
+    // As stored, the layout has the dragon tab selected; the window's create event (FormCreate) then
+    // opens it on the Mandelbrot tab, as at every start.
     TabControl1->setCurrentWidget(TabItem3);
 
     // Qt already turns a double tap into a left double-click of the touched widget, the one touch
@@ -232,6 +241,7 @@ void TTabbedForm::BuildDragonTab()
     connect(Image3, &PictureView::doubleClicked, this, &TTabbedForm::Image3DblClick);
 }
 
+// The window always opens on the Mandelbrot tab, whichever tab the stored layout marks as selected.
 void TTabbedForm::FormCreate()
 {
     TabControl1->setCurrentWidget(TabItem1);
@@ -287,17 +297,17 @@ uint32_t TTabbedForm::ViewColorCount(int view)
 
 void TTabbedForm::DrawMandelbrot()
 {
-    RunDrawing(::DrawMandelbrot);
+    RunDrawing(View::Mandelbrot);
 }
 
 void TTabbedForm::DrawJulia()
 {
-    RunDrawing(::DrawJulia);
+    RunDrawing(View::Julia);
 }
 
 void TTabbedForm::DrawDragon()
 {
-    RunDrawing(::DrawDragon);
+    RunDrawing(View::Dragon);
 }
 
 PixelTarget& TTabbedForm::ViewBitmap(View view)
@@ -315,6 +325,11 @@ void TTabbedForm::SetDrawingSize(uint32_t width, uint32_t height, uint32_t color
 void TTabbedForm::PumpEvents()
 {
     QCoreApplication::processEvents();
+}
+
+std::chrono::steady_clock::duration TTabbedForm::TimeBetweenPumps() const
+{
+    return kTimeBetweenPumps;
 }
 
 void TTabbedForm::closeEvent(QCloseEvent* event)
@@ -340,10 +355,10 @@ PictureView& TTabbedForm::Picture(View view)
     return *Image3;
 }
 
-void TTabbedForm::RunDrawing(void (*draw)(DrawingHost&))
+void TTabbedForm::RunDrawing(View view)
 {
     ++drawingDepth_;
-    draw(*this);
+    RunFrame(view, DrawParams, StopRequested, workers_, *this);
     --drawingDepth_;
     if (drawingDepth_ == 0 && closeRequested_) {
         closeRequested_ = false;

@@ -1,7 +1,10 @@
 // The program's only window: a header bar and a tab control with one tab per fractal view. It turns
-// clicks into calls of the drawing core and lends the core its pictures' bitmaps and its event pump.
+// clicks into calls of the drawing core and lends the core its pictures' bitmaps, its event pump, its
+// drawing parameters and stop flag, and its workers.
 #pragma once
 
+#include "fractal/engine/drawing_workers.h"
+#include "fractal/fields/draw_params.h"
 #include "fractal/frame/drawing_host.h"
 
 #include <QWidget>
@@ -14,6 +17,12 @@ class QLineEdit;
 class QPushButton;
 class QToolBar;
 class TabControl;
+
+// The drawing parameters that the click handlers read the fields into and the views' presets
+// overwrite; process-wide, never reset.
+extern DrawParameters DrawParams;
+// Set by a double-click on any picture; a drawing clears it at its start and ends when it is set.
+extern bool StopRequested;
 
 class TTabbedForm : public QWidget, public DrawingHost {
     Q_OBJECT
@@ -75,6 +84,7 @@ public:
     PixelTarget& ViewBitmap(View view) override;
     void SetDrawingSize(uint32_t width, uint32_t height, uint32_t colorCount) override;
     void PumpEvents() override;
+    std::chrono::steady_clock::duration TimeBetweenPumps() const override;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -86,7 +96,7 @@ private:
     PictureView& Picture(View view);
     // Runs a drawing; a close request made while it (or one it is nested in) runs is carried out
     // when the outermost drawing has ended.
-    void RunDrawing(void (*draw)(DrawingHost&));
+    void RunDrawing(View view);
 
     uint32_t mxy = 0;
     uint32_t mxx = 0;
@@ -94,4 +104,6 @@ private:
 
     int drawingDepth_ = 0;
     bool closeRequested_ = false;
+    // Every drawing of the window, nested ones included, is computed by these.
+    DrawingWorkers workers_;
 };

@@ -1,9 +1,10 @@
-// Computes a drawing's blocks of columns on the shared workers, for as long as the drawing lasts.
+// Computes a drawing's blocks of columns on the drawing's workers, for as long as the drawing lasts.
 //
 // Threads. The drawing thread (the window's) creates each engine, calls it and destroys it; a
 // drawing nested in one of its event pumps creates its own engine on the same thread, so the live
-// engines form a stack by nesting level and only the innermost level is called. A following engine
-// (a film's next frame) takes the level of the innermost one and may be created before that one ends.
+// engines on one set of workers form a stack by nesting level (kept with the workers) and only the
+// innermost level is called. A following engine (a film's next frame) takes the level of the
+// innermost one and may be created before that one ends.
 // The pool's workers compute runs of pixels and touch nothing else.
 //
 // Memory. The engine's setup is read-only while it lives. Each slot's colours belong to the workers
@@ -14,11 +15,11 @@
 // Order of events. A block asked for ranks by the drawing's nesting level, so a nested drawing's
 // blocks go first; the few blocks after it are computed ahead at a low rank, and a following
 // drawing's first blocks at a lower one still, so that they take only workers left idle. While it
-// waits, the drawing thread pumps events every 10 ms. When the pump asks for a stop, or the drawing
-// ends any other way, the engine's destructor sets its cancel token (kernels look at it every few
-// dozen steps), removes its blocks from the queue and waits until no worker is inside them. A nested
-// drawing thus ends with no work left in the pool, and the interrupted drawing goes on waiting for
-// its block, which the workers take up again.
+// waits, the drawing thread pumps events as often as its caller asks (a window every few ms). When the
+// pump asks for a stop, or the drawing ends any other way, the engine's destructor sets its cancel
+// token (kernels look at it every few dozen steps), removes its blocks from the queue and waits until
+// no worker is inside them. A nested drawing thus ends with no work left in the pool, and the
+// interrupted drawing goes on waiting for its block, which the workers take up again.
 #include "fractal/engine/drawing_engine.h"
 
 #include <algorithm>
@@ -27,44 +28,39 @@
 
 namespace {
 
-constexpr auto kTimeBetweenPumps = std::chrono::milliseconds(10);
 constexpr int kFollowingRank = -1;
 constexpr int kAheadRank = 0;
 
-// Known to the drawing thread only: the nesting level of each live engine.
-std::vector<int> gLiveLevels;
-std::thread::id gDrawingThread;
-
-// -1 when no engine is alive.
-int InnermostLevel()
+// When a wait that began now is to end for a pump.
+DrawingEngine::Clock::time_point NextPump(DrawingEngine::Clock::duration timeBetweenPumps)
 {
-    return gLiveLevels.empty() ? -1 : *std::ranges::max_element(gLiveLevels);
+    if (timeBetweenPumps == DrawingEngine::kNoPumpsWhileWaiting)
+        return DrawingEngine::Clock::time_point::max();
+    return DrawingEngine::Clock::now() + timeBetweenPumps;
 }
 
 } // namespace
 
-DrawingEngine::DrawingEngine(DrawingSetup setup, uint32_t blockColumns, WorkerPool& pool, Start start)
-    : setup_(std::move(setup)), blockColumns_(blockColumns),
-      level_(start == Start::Nested ? InnermostLevel() + 1 : std::max(InnermostLevel(), 0)), pool_(pool)
+DrawingEngine::DrawingEngine(DrawingSetup setup, uint32_t blockColumns, DrawingWorkers& workers, Start start)
+    : setup_(std::move(setup)), blockColumns_(blockColumns), workers_(workers),
+      level_(start == Start::Nested ? workers.InnermostLevel() + 1 : std::max(workers.InnermostLevel(), 0))
 {
     assert(blockColumns > 0);
-    assert(gLiveLevels.empty() || gDrawingThread == std::this_thread::get_id());
-    gDrawingThread = std::this_thread::get_id();
-    gLiveLevels.push_back(level_);
+    workers_.Enter(level_);
 }
 
 DrawingEngine::~DrawingEngine()
 {
-    assert(level_ == InnermostLevel() && gDrawingThread == std::this_thread::get_id());
+    assert(level_ == workers_.InnermostLevel());
     cancel_.store(true, std::memory_order_relaxed);
     for (Slot& slot : slots_)
         TakeBack(slot);
-    gLiveLevels.erase(std::ranges::find(gLiveLevels, level_));
+    workers_.Leave(level_);
 }
 
 void DrawingEngine::ComputeFirstBlocksMeanwhile()
 {
-    assert(gDrawingThread == std::this_thread::get_id());
+    assert(level_ <= workers_.InnermostLevel());
     for (uint32_t block = 0; block < kBlocksAhead && block < BlockCount(); ++block)
         Queue(block, kFollowingRank);
 }
@@ -79,9 +75,9 @@ uint32_t DrawingEngine::ColumnCount(uint32_t block) const
     return std::min(blockColumns_, setup_.width - FirstColumn(block));
 }
 
-const uint32_t* DrawingEngine::ComputeBlock(uint32_t block, const PumpEvents& pump)
+const uint32_t* DrawingEngine::ComputeBlock(uint32_t block, const PumpEvents& pump, Clock::duration timeBetweenPumps)
 {
-    assert(level_ == InnermostLevel() && gDrawingThread == std::this_thread::get_id());
+    assert(level_ == workers_.InnermostLevel());
     assert(block < BlockCount());
     // The block asked for outranks every block computed ahead, and those of the drawings this one is
     // nested in.
@@ -89,12 +85,9 @@ const uint32_t* DrawingEngine::ComputeBlock(uint32_t block, const PumpEvents& pu
     for (uint32_t ahead = block + 1; ahead <= block + kBlocksAhead && ahead < BlockCount(); ++ahead)
         Queue(ahead, kAheadRank);
 
-    auto nextPump = WorkerPool::Clock::now() + kTimeBetweenPumps;
-    while (!pool_.WaitUntilComplete(slot.block, nextPump)) {
+    while (!workers_.Pool().WaitUntilComplete(slot.block, NextPump(timeBetweenPumps)))
         if (pump())
             return nullptr;
-        nextPump = WorkerPool::Clock::now() + kTimeBetweenPumps;
-    }
     TakeBack(slot);
     return slot.colors.data();
 }
@@ -103,7 +96,7 @@ DrawingEngine::Slot& DrawingEngine::Queue(uint32_t block, int rank)
 {
     Slot& slot = slots_[block % slots_.size()];
     if (slot.queued && slot.index == block) {
-        pool_.SetRank(slot.block, rank);
+        workers_.Pool().SetRank(slot.block, rank);
         return slot;
     }
     TakeBack(slot);
@@ -113,7 +106,7 @@ DrawingEngine::Slot& DrawingEngine::Queue(uint32_t block, int rank)
     slot.block = PoolBlock{PixelJobOf(setup_, FirstColumn(block), slot.colors.data()), &cancel_,
                            columns * setup_.height, rank};
     slot.queued = true;
-    pool_.Add(slot.block);
+    workers_.Pool().Add(slot.block);
     return slot;
 }
 
@@ -121,6 +114,6 @@ void DrawingEngine::TakeBack(Slot& slot)
 {
     if (!slot.queued)
         return;
-    pool_.Remove(slot.block);
+    workers_.Pool().Remove(slot.block);
     slot.queued = false;
 }

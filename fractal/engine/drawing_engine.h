@@ -1,14 +1,13 @@
-// Computes a drawing's blocks of columns on the shared workers, for as long as the drawing lasts.
+// Computes a drawing's blocks of columns on the drawing's workers, for as long as the drawing lasts.
 #pragma once
 
 #include "fractal/engine/drawing_setup.h"
-#include "fractal/engine/worker_pool.h"
+#include "fractal/engine/drawing_workers.h"
 #include "fractal/kernels/pixel_job.h"
 
 #include <array>
 #include <cstdint>
 #include <functional>
-#include <thread>
 #include <vector>
 
 class DrawingEngine {
@@ -16,6 +15,10 @@ public:
     // Handles the window's pending events while a block is computed; returns true when the block is
     // to be dropped.
     using PumpEvents = std::function<bool()>;
+    using Clock = WorkerPool::Clock;
+    // The time between pumps of a caller that pumps only between blocks: ComputeBlock then waits for
+    // its block without calling `pump`.
+    static constexpr Clock::duration kNoPumpsWhileWaiting = Clock::duration::max();
 
     // How a drawing stands to the drawings whose engines are alive when it starts.
     enum class Start {
@@ -24,9 +27,8 @@ public:
     };
 
     // The drawing's columns in blocks of `blockColumns` (the last one may be narrower), computed by
-    // the given pool's workers.
-    DrawingEngine(DrawingSetup setup, uint32_t blockColumns, WorkerPool& pool = WorkerPool::Shared(),
-                  Start start = Start::Nested);
+    // the workers.
+    DrawingEngine(DrawingSetup setup, uint32_t blockColumns, DrawingWorkers& workers, Start start = Start::Nested);
     // Cancels the drawing's work and waits until no worker is left in it.
     ~DrawingEngine();
     DrawingEngine(const DrawingEngine&) = delete;
@@ -39,9 +41,9 @@ public:
     uint32_t ColumnCount(uint32_t block) const;
 
     // The colour values of the block's columns, column after column, each from the top row down;
-    // valid until the next call. Calls `pump` at least every 10 ms while it waits; null when `pump`
-    // asked to drop the block.
-    const uint32_t* ComputeBlock(uint32_t block, const PumpEvents& pump);
+    // valid until the next call. Calls `pump` each time it has waited `timeBetweenPumps`; null when
+    // `pump` asked to drop the block.
+    const uint32_t* ComputeBlock(uint32_t block, const PumpEvents& pump, Clock::duration timeBetweenPumps);
     // Lets the workers compute the first blocks whenever the live drawings leave them idle, before
     // the drawing asks for them.
     void ComputeFirstBlocksMeanwhile();
@@ -70,7 +72,7 @@ private:
     CancelToken cancel_{false};
     // Block b in slot b % the slot count: the one asked for and those ahead of it.
     std::array<Slot, kBlocksAhead + 1> slots_;
+    DrawingWorkers& workers_;
     // 0 for a drawing started from an idle window, one more for each drawing it is nested in.
     const int level_;
-    WorkerPool& pool_;
 };

@@ -1,5 +1,4 @@
-// The worker threads, one per processor that the process may use, that every drawing shares, and their
-// queue of blocks by rank.
+// A pool of worker threads and their queue of blocks by rank.
 //
 // A worker enters the queue's block of highest rank (the first added among equals) and runs the
 // kernel there, counting itself inside the block meanwhile. The kernel claims the block's pixels a
@@ -11,11 +10,7 @@
 // writes.
 #include "fractal/engine/worker_pool.h"
 
-#include "fractal/engine/usable_processors.h"
-#include "fractal/kernels/kernel_choice.h"
-
 #include <algorithm>
-#include <atomic>
 #include <cassert>
 #include <utility>
 
@@ -37,30 +32,10 @@ namespace {
 constexpr uint32_t kShortestRun = 64;
 constexpr uint32_t kLongestRun = 1024;
 
-// 0: one worker per usable processor. Set before the shared pool starts, on the thread that starts it.
-unsigned gChosenWorkerCount = 0;
-std::atomic<bool> gPoolStarted{false};
-
 } // namespace
 
-WorkerPool& WorkerPool::Shared()
-{
-    gPoolStarted = true;
-    static WorkerPool pool(gChosenWorkerCount != 0 ? gChosenWorkerCount : UsableProcessors(),
-                           [](const PixelJob& job, PixelRuns& runs, const CancelToken& cancel) {
-                               ::ComputeRuns(ActiveKernel(), job, runs, cancel);
-                           });
-    return pool;
-}
-
-void WorkerPool::ChooseWorkerCount(unsigned count)
-{
-    assert(!gPoolStarted && count > 0);
-    gChosenWorkerCount = count;
-}
-
-WorkerPool::WorkerPool(unsigned workerCount, ComputeRuns compute)
-    : workerCount_(workerCount), compute_(std::move(compute))
+WorkerPool::WorkerPool(unsigned workerCount, BlockWork work)
+    : workerCount_(workerCount), work_(std::move(work))
 {
     assert(workerCount > 0);
     for (unsigned i = 0; i < workerCount_; ++i)
@@ -143,7 +118,7 @@ void WorkerPool::Work()
         ++block->workersInside;
         lock.unlock();
         BlockRuns runs(*this, *block);
-        compute_(block->job, runs, *block->cancel);
+        work_(block->job, runs, *block->cancel);
         lock.lock();
         if (--block->workersInside == 0) {
             lock.unlock();

@@ -1,5 +1,4 @@
-// The worker threads, one per processor that the process may use, that every drawing shares, and their
-// queue of blocks by rank.
+// A pool of worker threads and their queue of blocks by rank.
 #pragma once
 
 #include "fractal/kernels/pixel_job.h"
@@ -29,15 +28,10 @@ struct PoolBlock {
 class WorkerPool {
 public:
     using Clock = std::chrono::steady_clock;
-    // What a worker runs inside a block: computes the runs that `runs` hands out.
-    using ComputeRuns = std::function<void(const PixelJob& job, PixelRuns& runs, const CancelToken& cancel)>;
+    // What a worker does inside a block: computes the runs that `runs` hands out.
+    using BlockWork = std::function<void(const PixelJob& job, PixelRuns& runs, const CancelToken& cancel)>;
 
-    // The pool of every drawing: a worker per processor, each running the active kernel.
-    static WorkerPool& Shared();
-    // Sets how many workers the shared pool starts, instead of one per usable processor; only before
-    // its first use.
-    static void ChooseWorkerCount(unsigned count);
-    WorkerPool(unsigned workerCount, ComputeRuns compute);
+    WorkerPool(unsigned workerCount, BlockWork work);
     ~WorkerPool();
     WorkerPool(const WorkerPool&) = delete;
     WorkerPool& operator=(const WorkerPool&) = delete;
@@ -66,6 +60,6 @@ private:
     std::vector<PoolBlock*> queue_;
     bool stopping_ = false;
     const unsigned workerCount_;
-    const ComputeRuns compute_;
+    const BlockWork work_;
     std::vector<std::thread> workers_;
 };

@@ -1,4 +1,4 @@
-// The process-wide drawing parameters and stop flag that the click handlers and renderers share.
+// A drawing's parameters: the plane window, the constant, the counter's limit and step.
 #pragma once
 
 #include <cstdint>
@@ -13,9 +13,3 @@ struct DrawParameters {
     uint32_t n = 0;
     uint32_t adder = 0;
 };
-
-// Written by the click handlers and the renderers' presets, never reset.
-extern DrawParameters DrawParams;
-
-// Set by a double-click on any picture; a drawing clears it at its start and ends when it is set.
-extern bool StopRequested;

@@ -4,6 +4,7 @@
 #include "fractal/frame/pixel_target.h"
 #include "fractal/fields/views.h"
 
+#include <chrono>
 #include <cstdint>
 
 class DrawingHost {
@@ -16,4 +17,7 @@ public:
     virtual void SetDrawingSize(uint32_t mxx, uint32_t mxy, uint32_t mxc) = 0;
     // Handles every pending UI event and returns without waiting.
     virtual void PumpEvents() = 0;
+    // How long a drawing may wait for a block of columns before it pumps events meanwhile;
+    // DrawingEngine::kNoPumpsWhileWaiting when it pumps only after each block shown.
+    virtual std::chrono::steady_clock::duration TimeBetweenPumps() const = 0;
 };

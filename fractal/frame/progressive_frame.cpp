@@ -1,27 +1,25 @@
 // The progressive drawing frame every view runs.
 #include "fractal/frame/progressive_frame.h"
 
-#include "fractal/fields/draw_params.h"
-#include "fractal/engine/drawing_engine.h"
 #include "fractal/engine/drawing_setup.h"
 
-void RunFrame(View view, DrawingHost& host)
+void RunFrame(View view, DrawParameters& params, bool& stopRequested, DrawingWorkers& workers, DrawingHost& host)
 {
     PixelTarget& bitmap = host.ViewBitmap(view);
     const uint32_t width = bitmap.Width();
     const uint32_t height = bitmap.Height();
     host.SetDrawingSize(width, height, ViewColorCount(view));
-    StopRequested = false;
-    ApplyPresets(view, DrawParams);
+    stopRequested = false;
+    ApplyPresets(view, params);
     if (!bitmap.Map())
         return;
 
     // The drawing's own copy: a drawing nested in a pump below cannot change what this one draws.
-    DrawingEngine engine(PrepareDrawing(view, DrawParams, width, height), kColumnsPerBlock);
-    DrawBlocks(engine, bitmap, host);
+    DrawingEngine engine(PrepareDrawing(view, params, width, height), kColumnsPerBlock, workers);
+    DrawBlocks(engine, bitmap, host, stopRequested);
 }
 
-void DrawBlocks(DrawingEngine& engine, PixelTarget& bitmap, DrawingHost& host)
+void DrawBlocks(DrawingEngine& engine, PixelTarget& bitmap, DrawingHost& host, const bool& stopRequested)
 {
     const uint32_t width = bitmap.Width();
     bool mapped = true;
@@ -31,10 +29,10 @@ void DrawBlocks(DrawingEngine& engine, PixelTarget& bitmap, DrawingHost& host)
         bitmap.Unmap();
         host.PumpEvents();
         mapped = bitmap.Map();
-        return !mapped || StopRequested;
+        return !mapped || stopRequested;
     };
     for (uint32_t block = 0;; ++block) {
-        const uint32_t* colors = engine.ComputeBlock(block, showAndPump);
+        const uint32_t* colors = engine.ComputeBlock(block, showAndPump, host.TimeBetweenPumps());
         if (colors == nullptr)
             break;
         const uint32_t first = engine.FirstColumn(block);
@@ -48,19 +46,4 @@ void DrawBlocks(DrawingEngine& engine, PixelTarget& bitmap, DrawingHost& host)
     }
     if (mapped)
         bitmap.Unmap();
-}
-
-void DrawMandelbrot(DrawingHost& host)
-{
-    RunFrame(View::Mandelbrot, host);
-}
-
-void DrawJulia(DrawingHost& host)
-{
-    RunFrame(View::Julia, host);
-}
-
-void DrawDragon(DrawingHost& host)
-{
-    RunFrame(View::Dragon, host);
 }

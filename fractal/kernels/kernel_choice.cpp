@@ -1,19 +1,7 @@
-// Which kernel computes the pixels: the best the processor offers, or one chosen by a test or a tool.
+// The kernels by name, which of them this processor runs, the best of them, and running one.
 #include "fractal/kernels/kernel_choice.h"
 
 #include "fractal/kernels/kernel_entries.h"
-
-#include <atomic>
-
-namespace {
-
-std::atomic<Kernel>& ChosenKernel()
-{
-    static std::atomic<Kernel> chosen{BestKernel()};
-    return chosen;
-}
-
-} // namespace
 
 std::string_view KernelName(Kernel kernel)
 {
@@ -80,19 +68,6 @@ Kernel BestKernel()
         if (KernelSupported(kernel))
             return kernel;
     return BaselineKernel();
-}
-
-Kernel ActiveKernel()
-{
-    return ChosenKernel().load(std::memory_order_relaxed);
-}
-
-bool UseKernel(Kernel kernel)
-{
-    if (!KernelSupported(kernel))
-        return false;
-    ChosenKernel().store(kernel, std::memory_order_relaxed);
-    return true;
 }
 
 RunOutcome ComputeRuns(Kernel kernel, const PixelJob& job, PixelRuns& runs, const CancelToken& cancel)

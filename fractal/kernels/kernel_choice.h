@@ -1,4 +1,4 @@
-// Which kernel computes the pixels: the best the processor offers, or one chosen by a test or a tool.
+// The kernels by name, which of them this processor runs, the best of them, and running one.
 #pragma once
 
 #include "fractal/kernels/pixel_job.h"
@@ -27,12 +27,8 @@ bool KernelSupported(Kernel kernel);
 // The best kernel that every processor of this family has: SSE2 on x86-64, NEON on arm64, the scalar
 // one elsewhere.
 Kernel BaselineKernel();
+// The fastest kernel this processor runs.
 Kernel BestKernel();
-
-// The kernel that drawings use: the best one unless another was chosen. Choosing a kernel the
-// processor cannot run changes nothing and returns false.
-Kernel ActiveKernel();
-bool UseKernel(Kernel kernel);
 
 // Computes the runs of the job's pixels that `runs` hands out with the kernel, looking at `cancel`
 // every few dozen steps.

@@ -134,9 +134,10 @@ int RunFilm(const FilmRequest& film, const std::string& version)
     if (!stream && !pattern.HasFrameNumber() && range.last > range.first)
         return Fail("the frame pattern " + Quoted(request.output) + " has no frame number (such as %05d) for the " +
                     std::to_string(range.last - range.first + 1) + " frames");
-    if (const auto reason = SetUpWorkers(request.workers))
+    std::optional<DrawingWorkers> workers;
+    if (const auto reason = SetUpWorkers(request.workers, workers))
         return Fail(*reason);
-    const unsigned threads = WorkerPool::Shared().WorkerCount();
+    const unsigned threads = workers->Count();
     NoteFallbacks(view, request.picture.fields);
     for (const auto& [name, text] : film.to)
         NoteFallback(view, name, text);
@@ -176,7 +177,8 @@ int RunFilm(const FilmRequest& film, const std::string& version)
     {
         TerminalProgress progress(frames.size(), "frames");
         drawn = DrawFrames(view, size, frames, [&](uint32_t frame) { return path.Frame(frame); },
-                           write, [&](double framesDrawn) { progress.Show(uint64_t(std::floor(framesDrawn))); });
+                           write, [&](double framesDrawn) { progress.Show(uint64_t(std::floor(framesDrawn))); },
+                           *workers);
     }
     if (!drawn.written)
         return Fail(fault);

@@ -1,4 +1,4 @@
-// Draws a film's frames one after another on the shared workers, each handed complete to a writer
+// Draws a film's frames one after another on the film's workers, each handed complete to a writer
 // thread that compresses and writes it while the next frame is drawn.
 //
 // Threads. The calling thread draws each frame into a free bitmap (the pool's workers compute its
@@ -30,6 +30,8 @@ constexpr uint32_t kOpaqueBlack = 0xFF000000;
 // The memory that the frames drawn ahead of the writer may take, and the most frames kept.
 constexpr size_t kBitmapBytes = size_t(64) << 20;
 constexpr size_t kMostBitmaps = 4;
+// How often the progress is shown while a block is computed.
+constexpr auto kTimeBetweenProgress = std::chrono::milliseconds(10);
 
 // A frame's bitmap, which counts the columns drawn and times the drawing.
 class FrameBitmap : public MemoryTarget {
@@ -76,10 +78,11 @@ public:
         framesBefore_ = framesBefore;
         bitmap.Start();
         if (bitmap.Map())
-            DrawBlocks(engine, bitmap, *this);
+            DrawBlocks(engine, bitmap, *this, kNeverStopped);
     }
     PixelTarget& ViewBitmap(View) override { return *bitmap_; }
     void SetDrawingSize(uint32_t, uint32_t, uint32_t) override {}
+    Clock::duration TimeBetweenPumps() const override { return kTimeBetweenProgress; }
     void PumpEvents() override
     {
         if (progress_)
@@ -87,19 +90,21 @@ public:
     }
 
 private:
+    // A film is drawn to its end.
+    static constexpr bool kNeverStopped = false;
     const ShowFilmProgress& progress_;
     FrameBitmap* bitmap_ = nullptr;
     double framesBefore_ = 0;
 };
 
 // The engine of a frame's drawing, set up from its fields as a drawing of the view alone sets it up.
-std::unique_ptr<DrawingEngine> EngineOf(View view, PictureSize size, const ViewFields& fields)
+std::unique_ptr<DrawingEngine> EngineOf(View view, PictureSize size, const ViewFields& fields, DrawingWorkers& workers)
 {
     DrawParameters params;
     ReadViewFields(fields, params);
     ApplyPresets(view, params);
     return std::make_unique<DrawingEngine>(PrepareDrawing(view, params, size.width, size.height), kColumnsPerBlock,
-                                           WorkerPool::Shared(), DrawingEngine::Start::Following);
+                                           workers, DrawingEngine::Start::Following);
 }
 
 // The frames' bitmaps: those free to draw into, and the frames queued for the writer.
@@ -181,7 +186,7 @@ private:
 
 FilmDrawn DrawFrames(View view, PictureSize size, const std::vector<uint32_t>& frames,
                      const std::function<ViewFields(uint32_t frame)>& fieldsOf, const WriteFrame& write,
-                     const ShowFilmProgress& progress)
+                     const ShowFilmProgress& progress, DrawingWorkers& workers)
 {
     Handover handover(size);
     FilmDrawn drawn;
@@ -194,10 +199,10 @@ FilmDrawn DrawFrames(View view, PictureSize size, const std::vector<uint32_t>& f
             if (bitmap == nullptr)
                 break;
             if (!engine)
-                engine = EngineOf(view, size, fieldsOf(frames[i]));
+                engine = EngineOf(view, size, fieldsOf(frames[i]), workers);
             std::unique_ptr<DrawingEngine> next;
             if (i + 1 < frames.size()) {
-                next = EngineOf(view, size, fieldsOf(frames[i + 1]));
+                next = EngineOf(view, size, fieldsOf(frames[i + 1]), workers);
                 next->ComputeFirstBlocksMeanwhile();
             }
             host.DrawInto(*bitmap, *engine, double(i));

@@ -1,7 +1,8 @@
-// Draws a film's frames one after another on the shared workers, each handed complete to a writer
+// Draws a film's frames one after another on the film's workers, each handed complete to a writer
 // thread that compresses and writes it while the next frame is drawn.
 #pragma once
 
+#include "fractal/engine/drawing_workers.h"
 #include "fractal/fields/field_texts.h"
 #include "fractal/fields/views.h"
 #include "fractal/frame/memory_target.h"
@@ -22,8 +23,8 @@ struct FilmDrawn {
     std::chrono::duration<double> drawing{}; // the frames' drawing alone, added up
 };
 
-// Draws `frames` in order, each from its fields as a drawing of the view of the given size would,
-// and writes each with `write` while the next one is drawn.
+// Draws `frames` in order on the workers, each from its fields as a drawing of the view of the given
+// size would, and writes each with `write` while the next one is drawn.
 FilmDrawn DrawFrames(View view, PictureSize size, const std::vector<uint32_t>& frames,
                      const std::function<ViewFields(uint32_t frame)>& fieldsOf, const WriteFrame& write,
-                     const ShowFilmProgress& progress);
+                     const ShowFilmProgress& progress, DrawingWorkers& workers);

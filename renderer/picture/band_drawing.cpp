@@ -9,6 +9,9 @@
 
 namespace {
 
+// How often `whileWaiting` is called while the workers compute.
+constexpr auto kTimeBetweenWaitingCalls = std::chrono::milliseconds(10);
+
 // Whether the pixels, opaque ARGB, all have the given colour value.
 bool AllOfColor(const std::vector<uint32_t>& pixels, size_t count, uint32_t color)
 {
@@ -19,7 +22,7 @@ bool AllOfColor(const std::vector<uint32_t>& pixels, size_t count, uint32_t colo
 } // namespace
 
 BandsDrawn DrawInBands(const DrawingSetup& whole, RowRange rows, uint32_t bandRows, PngStream& stream,
-                       const std::function<void()>& whileWaiting)
+                       DrawingWorkers& workers, const std::function<void()>& whileWaiting)
 {
     using Clock = std::chrono::steady_clock;
     const uint32_t width = whole.width;
@@ -34,10 +37,11 @@ BandsDrawn DrawInBands(const DrawingSetup& whole, RowRange rows, uint32_t bandRo
         const RowRange bandRange{first, std::min(bandRows, rows.End() - first)};
         {
             const auto start = Clock::now();
-            DrawingEngine engine(BandSetup(whole, bandRange), BandBlockColumns(bandRange.count));
+            DrawingEngine engine(BandSetup(whole, bandRange), BandBlockColumns(bandRange.count), workers);
             for (uint32_t block = 0; block < engine.BlockCount(); ++block)
-                CopyColumnsToRows(engine.ComputeBlock(block, pump), engine.ColumnCount(block), bandRange.count,
-                                  band.data() + engine.FirstColumn(block), width);
+                CopyColumnsToRows(engine.ComputeBlock(block, pump, kTimeBetweenWaitingCalls),
+                                  engine.ColumnCount(block), bandRange.count, band.data() + engine.FirstColumn(block),
+                                  width);
             drawn.drawing += Clock::now() - start;
         }
         const size_t pixels = size_t(width) * bandRange.count;

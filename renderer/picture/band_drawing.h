@@ -5,6 +5,8 @@
 #include "renderer/picture/picture_bands.h"
 #include "renderer/png/png_stream.h"
 
+#include "fractal/engine/drawing_workers.h"
+
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -16,7 +18,7 @@ struct BandsDrawn {
     std::optional<uint32_t> onlyColor;   // the colour value of every pixel, when they all have one
 };
 
-// Draws `rows` of the whole picture in bands of `bandRows` rows into the stream. Calls `whileWaiting`
-// at least every 10 ms while the workers compute.
+// Draws `rows` of the whole picture in bands of `bandRows` rows into the stream, on the workers. Calls
+// `whileWaiting` at least every 10 ms while the workers compute.
 BandsDrawn DrawInBands(const DrawingSetup& whole, RowRange rows, uint32_t bandRows, PngStream& stream,
-                       const std::function<void()>& whileWaiting);
+                       DrawingWorkers& workers, const std::function<void()>& whileWaiting);

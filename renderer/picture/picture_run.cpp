@@ -9,15 +9,16 @@
 #include "renderer/picture/picture_record.h"
 #include "renderer/png/png_check.h"
 
-#include "fractal/engine/worker_pool.h"
-#include "fractal/fields/draw_params.h"
+#include "fractal/engine/drawing_workers.h"
 
+#include <optional>
 
 int RunRender(const PictureRequest& request, const std::string& version)
 {
-    if (const auto reason = SetUpWorkers(request.workers))
+    std::optional<DrawingWorkers> workers;
+    if (const auto reason = SetUpWorkers(request.workers, workers))
         return Fail(*reason);
-    const unsigned threads = WorkerPool::Shared().WorkerCount();
+    const unsigned threads = workers->Count();
 
     const auto [width, height] = request.picture.size;
     PictureRecord record{"kvirlamo-render " + version, PictureCommand(request.picture), std::nullopt};
@@ -39,15 +40,17 @@ int RunRender(const PictureRequest& request, const std::string& version)
     const View view = request.picture.view;
     NoteFallbacks(view, request.picture.fields);
 
-    ReadViewFields(request.picture.fields, DrawParams);
-    ApplyPresets(view, DrawParams);
-    const DrawingSetup whole = PrepareDrawing(view, DrawParams, width, height);
+    DrawParameters params;
+    ReadViewFields(request.picture.fields, params);
+    ApplyPresets(view, params);
+    const DrawingSetup whole = PrepareDrawing(view, params, width, height);
     BandsDrawn drawn;
     {
         PngStream stream([&](const uint8_t* bytes, size_t size) { return output.Write(bytes, size); }, width,
                          rows.count, TextsOf(record), end, threads);
         TerminalProgress progress(rows.count, "rows");
-        drawn = DrawInBands(whole, rows, BandRows(width), stream, [&] { progress.Show(stream.RowsWritten()); });
+        drawn = DrawInBands(whole, rows, BandRows(width), stream, *workers,
+                            [&] { progress.Show(stream.RowsWritten()); });
         if (!drawn.handedOver || !stream.Finish())
             return Fail(WriteFaultMessage(stream.Fault(), Quoted(request.output), output.Error()));
     }
@@ -57,6 +60,6 @@ int RunRender(const PictureRequest& request, const std::string& version)
         ReportDrawingTime("", drawn.drawing, threads);
     if (drawn.onlyColor && rows.count * uint64_t(width) > 1)
         Note("every pixel has the one colour " + ColorText(*drawn.onlyColor) + "; " +
-             OneColorReason(view, DrawParams, request.picture.size, *drawn.onlyColor));
+             OneColorReason(view, params, request.picture.size, *drawn.onlyColor));
     return 0;
 }

@@ -1,13 +1,13 @@
-// The kernel and number of threads that a command asks the shared workers for.
+// The kernel and number of threads that a command asks for, and the workers made from them.
 #include "worker_choice.h"
 
-#include "fractal/engine/worker_pool.h"
+#include "fractal/engine/usable_processors.h"
 
-std::optional<std::string> SetUpWorkers(const WorkerChoice& choice)
+std::optional<std::string> SetUpWorkers(const WorkerChoice& choice, std::optional<DrawingWorkers>& workers)
 {
-    if (choice.kernel && !UseKernel(*choice.kernel))
-        return "this processor cannot run the kernel '" + std::string(KernelName(*choice.kernel)) + "'";
-    if (choice.threads != 0)
-        WorkerPool::ChooseWorkerCount(choice.threads);
+    const Kernel kernel = choice.kernel.value_or(BestKernel());
+    if (!KernelSupported(kernel))
+        return "this processor cannot run the kernel '" + std::string(KernelName(kernel)) + "'";
+    workers.emplace(choice.threads != 0 ? choice.threads : UsableProcessors(), kernel);
     return std::nullopt;
 }

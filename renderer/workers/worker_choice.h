@@ -1,6 +1,7 @@
-// The kernel and number of threads that a command asks the shared workers for.
+// The kernel and number of threads that a command asks for, and the workers made from them.
 #pragma once
 
+#include "fractal/engine/drawing_workers.h"
 #include "fractal/kernels/kernel_choice.h"
 
 #include <optional>
@@ -11,6 +12,6 @@ struct WorkerChoice {
     unsigned threads = 0;         // 0: one per processor that the process may use
 };
 
-// Takes the choice's kernel and number of threads for the workers; the reason when this processor
-// cannot run the kernel.
-std::optional<std::string> SetUpWorkers(const WorkerChoice& choice);
+// Makes the workers of the choice: its number of threads (one per usable processor unless given)
+// running its kernel (the best unless given); the reason when this processor cannot run the kernel.
+std::optional<std::string> SetUpWorkers(const WorkerChoice& choice, std::optional<DrawingWorkers>& workers);

@@ -2,9 +2,7 @@
 #include "tests/fractal/frame/test_host.h"
 #include "tests/fractal/kernels/each_kernel.h"
 
-#include "fractal/fields/draw_params.h"
 #include "fractal/fields/field_texts.h"
-#include "fractal/frame/progressive_frame.h"
 
 #include <gtest/gtest.h>
 
@@ -30,24 +28,24 @@ struct KnownPicture {
 std::function<void(TestHost&)> Mandelbrot(MandelbrotFields fields)
 {
     return [fields](TestHost& host) {
-        ReadMandelbrotFields(fields, DrawParams);
-        DrawMandelbrot(host);
+        ReadMandelbrotFields(fields, host.params);
+        host.Draw(View::Mandelbrot);
     };
 }
 
 std::function<void(TestHost&)> Julia(JuliaFields fields)
 {
     return [fields](TestHost& host) {
-        ReadJuliaFields(fields, DrawParams);
-        DrawJulia(host);
+        ReadJuliaFields(fields, host.params);
+        host.Draw(View::Julia);
     };
 }
 
 std::function<void(TestHost&)> Dragon(DragonFields fields)
 {
     return [fields](TestHost& host) {
-        ReadDragonFields(fields, DrawParams);
-        DrawDragon(host);
+        ReadDragonFields(fields, host.params);
+        host.Draw(View::Dragon);
     };
 }
 
@@ -89,7 +87,7 @@ TEST_P(KnownPixelsWithEachKernel, EachViewDrawsItsKnownValues)
 {
     for (const KnownPicture& picture : KnownPictures()) {
         SCOPED_TRACE(picture.name);
-        TestHost host(picture.width, picture.height);
+        TestHost host(picture.width, picture.height, GetParam());
         picture.draw(host);
         const MemoryTarget& bitmap = host.Bitmap(picture.view);
         for (const KnownPixel& pixel : picture.pixels)
@@ -105,36 +103,38 @@ INSTANTIATE_TEST_SUITE_P(Kernels, KnownPixelsWithEachKernel, testing::ValuesIn(k
 
 TEST(KnownPixels, UnreadableFieldsTakeTheirFallbacks)
 {
-    ReadMandelbrotFields(kMandelbrotUnreadable, DrawParams);
-    EXPECT_EQ(DrawParams.xmin, -2.0);
-    EXPECT_EQ(DrawParams.xmax, 1.2);
-    EXPECT_EQ(DrawParams.ymin, -1.2);
-    EXPECT_EQ(DrawParams.ymax, 1.2);
-    EXPECT_EQ(DrawParams.adder, 4384u);
+    DrawParameters params;
+    ReadMandelbrotFields(kMandelbrotUnreadable, params);
+    EXPECT_EQ(params.xmin, -2.0);
+    EXPECT_EQ(params.xmax, 1.2);
+    EXPECT_EQ(params.ymin, -1.2);
+    EXPECT_EQ(params.ymax, 1.2);
+    EXPECT_EQ(params.adder, 4384u);
 
-    ReadJuliaFields({"x", "", "-", "1e3"}, DrawParams);
-    EXPECT_EQ(DrawParams.p, -1.258842);
-    EXPECT_EQ(DrawParams.q, 0.06533);
-    EXPECT_EQ(DrawParams.n, 48u);
-    EXPECT_EQ(DrawParams.adder, 1u);
+    ReadJuliaFields({"x", "", "-", "1e3"}, params);
+    EXPECT_EQ(params.p, -1.258842);
+    EXPECT_EQ(params.q, 0.06533);
+    EXPECT_EQ(params.n, 48u);
+    EXPECT_EQ(params.adder, 1u);
 
-    ReadDragonFields({".-", "1e", "$"}, DrawParams);
-    EXPECT_EQ(DrawParams.p, -2.0);
-    EXPECT_EQ(DrawParams.q, 1.2);
-    EXPECT_EQ(DrawParams.adder, 4384u);
+    ReadDragonFields({".-", "1e", "$"}, params);
+    EXPECT_EQ(params.p, -2.0);
+    EXPECT_EQ(params.q, 1.2);
+    EXPECT_EQ(params.adder, 4384u);
 }
 
-TEST(KnownPixels, PresetsOverwriteTheSharedParameters)
+// A drawing writes its view's presets into the parameters it is given, as the window's DrawParams.
+TEST(KnownPixels, PresetsOverwriteTheParametersDrawnWith)
 {
     TestHost host(8, 8);
-    ReadMandelbrotFields({}, DrawParams);
-    DrawJulia(host);
-    EXPECT_EQ(DrawParams.xmin, -1.8);
-    EXPECT_EQ(DrawParams.ymax, 1.2);
-    DrawDragon(host);
-    EXPECT_EQ(DrawParams.xmax, 1.4);
-    EXPECT_EQ(DrawParams.ymin, -0.8);
-    EXPECT_EQ(DrawParams.n, 16777215u);
+    ReadMandelbrotFields({}, host.params);
+    host.Draw(View::Julia);
+    EXPECT_EQ(host.params.xmin, -1.8);
+    EXPECT_EQ(host.params.ymax, 1.2);
+    host.Draw(View::Dragon);
+    EXPECT_EQ(host.params.xmax, 1.4);
+    EXPECT_EQ(host.params.ymin, -0.8);
+    EXPECT_EQ(host.params.n, 16777215u);
 }
 
 } // namespace

@@ -92,8 +92,8 @@ TEST_F(Renderer, WritesThePixelsTheFrameDraws)
     EXPECT_EQ(PngColorTypeAndDepth(path), std::make_pair(2, 8));
 
     TestHost host(61, 47);
-    ReadJuliaFields({"-0.123", "0.745", "$40", "01"}, DrawParams);
-    DrawJulia(host);
+    ReadJuliaFields({"-0.123", "0.745", "$40", "01"}, host.params);
+    host.Draw(View::Julia);
     const QImage image(path);
     ASSERT_EQ(image.size(), QSize(61, 47));
     for (int y = 0; y < 47; ++y)

@@ -2,7 +2,6 @@
 // delivered from within a drawing's event pump.
 #include "window_test_support.h"
 
-#include "fractal/fields/draw_params.h"
 #include "fractal/engine/drawing_setup.h"
 
 #include <QCoreApplication>
@@ -13,9 +12,9 @@
 
 namespace {
 
-std::vector<uint32_t> ReferenceAfterReading(View view, uint32_t width, uint32_t height)
+// The reading leaves in `params` all that the view's presets do not set.
+std::vector<uint32_t> ReferenceAfterReading(View view, DrawParameters params, uint32_t width, uint32_t height)
 {
-    DrawParameters params = DrawParams;
     ApplyPresets(view, params);
     const DrawingSetup setup = PrepareDrawing(view, params, width, height);
     std::vector<uint32_t> pixels(size_t(width) * height);
@@ -60,20 +59,23 @@ std::vector<uint32_t> BlankPicture(PictureView& picture)
 
 std::vector<uint32_t> ReferencePicture(const MandelbrotFields& fields, uint32_t width, uint32_t height)
 {
-    ReadMandelbrotFields(fields, DrawParams);
-    return ReferenceAfterReading(View::Mandelbrot, width, height);
+    DrawParameters params;
+    ReadMandelbrotFields(fields, params);
+    return ReferenceAfterReading(View::Mandelbrot, params, width, height);
 }
 
 std::vector<uint32_t> ReferencePicture(const JuliaFields& fields, uint32_t width, uint32_t height)
 {
-    ReadJuliaFields(fields, DrawParams);
-    return ReferenceAfterReading(View::Julia, width, height);
+    DrawParameters params;
+    ReadJuliaFields(fields, params);
+    return ReferenceAfterReading(View::Julia, params, width, height);
 }
 
 std::vector<uint32_t> ReferencePicture(const DragonFields& fields, uint32_t width, uint32_t height)
 {
-    ReadDragonFields(fields, DrawParams);
-    return ReferenceAfterReading(View::Dragon, width, height);
+    DrawParameters params;
+    ReadDragonFields(fields, params);
+    return ReferenceAfterReading(View::Dragon, params, width, height);
 }
 
 testing::AssertionResult SameColumns(const std::vector<uint32_t>& actual, const std::vector<uint32_t>& expected,

@@ -1,5 +1,4 @@
 // The coordinates a drawing fixes at its start, against values worked out apart from the drawing's code.
-#include "fractal/fields/draw_params.h"
 #include "fractal/engine/drawing_setup.h"
 #include "fractal/fields/field_texts.h"
 
@@ -19,8 +18,8 @@ void ExpectSameBits(double actual, double expected, const char* what)
 
 DrawingSetup StoredMandelbrot()
 {
-    ReadMandelbrotFields({}, DrawParams);
-    DrawParameters params = DrawParams;
+    DrawParameters params;
+    ReadMandelbrotFields({}, params);
     ApplyPresets(View::Mandelbrot, params);
     return PrepareDrawing(View::Mandelbrot, params, 500, 608);
 }

@@ -16,7 +16,7 @@ public:
     // What the pool's workers run. Each waits, inside the block it entered, until a block may be
     // computed or the block's work is cancelled; then it takes runs until none is handed out, writes
     // the block's first column as every colour, and counts the block as computed if it got a run.
-    WorkerPool::ComputeRuns Compute()
+    WorkerPool::BlockWork Compute()
     {
         return [this](const PixelJob& job, PixelRuns& runs, const CancelToken& cancel) {
             std::unique_lock lock(mutex_);

@@ -1,4 +1,4 @@
-// Tests of the shared workers' queue: which block they compute first, when a worker leaves its block
+// Tests of the workers' queue: which block they compute first, when a worker leaves its block
 // for a better-ranked one, and that a removed block hands out no more runs.
 #include "fractal/engine/worker_pool.h"
 #include "tests/fractal/engine/gated_kernel.h"

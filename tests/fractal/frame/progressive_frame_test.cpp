@@ -2,13 +2,12 @@
 // and drawings nested inside another drawing's pump.
 #include "test_host.h"
 
-#include "fractal/fields/draw_params.h"
 #include "fractal/fields/field_texts.h"
-#include "fractal/frame/progressive_frame.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
+#include <chrono>
 #include <functional>
 #include <string>
 #include <vector>
@@ -48,16 +47,11 @@ bool OnlyFirstColumnsDrawn(const MemoryTarget& bitmap, uint32_t columns)
 
 void DrawStoredMandelbrot(TestHost& host)
 {
-    ReadMandelbrotFields({}, DrawParams);
-    DrawMandelbrot(host);
+    ReadMandelbrotFields({}, host.params);
+    host.Draw(View::Mandelbrot);
 }
 
-class ProgressiveFrame : public ::testing::Test {
-protected:
-    void SetUp() override { StopRequested = false; }
-};
-
-TEST_F(ProgressiveFrame, ShowsThePictureEvery40Columns)
+TEST(ProgressiveFrame, ShowsThePictureEvery40Columns)
 {
     TestHost host(130, 20);
     std::vector<bool> mappedDuringPump;
@@ -80,7 +74,7 @@ TEST_F(ProgressiveFrame, ShowsThePictureEvery40Columns)
     EXPECT_EQ(host.mxc, 16777215u);
 }
 
-TEST_F(ProgressiveFrame, NarrowPicturesAreShownOnlyAtTheEnd)
+TEST(ProgressiveFrame, NarrowPicturesAreShownOnlyAtTheEnd)
 {
     struct Case {
         uint32_t width;
@@ -96,13 +90,13 @@ TEST_F(ProgressiveFrame, NarrowPicturesAreShownOnlyAtTheEnd)
     }
 }
 
-TEST_F(ProgressiveFrame, StopDuringAPumpEndsTheDrawingAfterThatBlock)
+TEST(ProgressiveFrame, StopDuringAPumpEndsTheDrawingAfterThatBlock)
 {
     for (int stopAtPump : {1, 2}) {
         TestHost host(130, 20);
-        host.onPump = [stopAtPump](int pump) {
+        host.onPump = [&host, stopAtPump](int pump) {
             if (pump == stopAtPump)
-                StopRequested = true;
+                host.stopRequested = true;
         };
         DrawStoredMandelbrot(host);
         const TestBitmap& bitmap = host.Bitmap(View::Mandelbrot);
@@ -112,38 +106,37 @@ TEST_F(ProgressiveFrame, StopDuringAPumpEndsTheDrawingAfterThatBlock)
     }
 }
 
-TEST_F(ProgressiveFrame, AStopRequestedBeforeADrawingIsForgotten)
+TEST(ProgressiveFrame, AStopRequestedBeforeADrawingIsForgotten)
 {
     TestHost host(60, 10);
-    StopRequested = true;
+    host.stopRequested = true;
     DrawStoredMandelbrot(host);
     EXPECT_TRUE(OnlyFirstColumnsDrawn(host.Bitmap(View::Mandelbrot), 60));
-    EXPECT_FALSE(StopRequested);
+    EXPECT_FALSE(host.stopRequested);
 }
 
-TEST_F(ProgressiveFrame, FirstMappingFailureDrawsNothing)
+TEST(ProgressiveFrame, FirstMappingFailureDrawsNothing)
 {
     TestHost host(100, 10);
     host.Bitmap(View::Dragon).FailMappingsFrom(1);
-    StopRequested = true;
-    DrawParams = {};
-    ReadDragonFields({}, DrawParams);
-    DrawDragon(host);
+    host.stopRequested = true;
+    ReadDragonFields({}, host.params);
+    host.Draw(View::Dragon);
     const TestBitmap& bitmap = host.Bitmap(View::Dragon);
     EXPECT_EQ(CountDrawnColumns(bitmap), 0u);
     EXPECT_EQ(bitmap.UnmapCount(), 0);
     EXPECT_EQ(host.pumps, 0);
-    EXPECT_FALSE(StopRequested);
+    EXPECT_FALSE(host.stopRequested);
     EXPECT_EQ(host.mxx, 100u);
-    EXPECT_EQ(DrawParams.xmin, -0.4); // the presets were applied
+    EXPECT_EQ(host.params.xmin, -0.4); // the presets were applied
 }
 
-TEST_F(ProgressiveFrame, LaterMappingFailureEndsTheDrawingUnmapped)
+TEST(ProgressiveFrame, LaterMappingFailureEndsTheDrawingUnmapped)
 {
     TestHost host(100, 10);
     host.Bitmap(View::Julia).FailMappingsFrom(3);
-    ReadJuliaFields({}, DrawParams);
-    DrawJulia(host);
+    ReadJuliaFields({}, host.params);
+    host.Draw(View::Julia);
     const TestBitmap& bitmap = host.Bitmap(View::Julia);
     EXPECT_EQ(host.pumps, 2);
     EXPECT_TRUE(OnlyFirstColumnsDrawn(bitmap, 80));
@@ -167,13 +160,13 @@ std::vector<uint32_t> DrawnAlone(const std::array<uint32_t, 6>& sizes, const std
     return host.Bitmap(view).Pixels();
 }
 
-TEST_F(ProgressiveFrame, NestedDrawingOfALargerViewLeavesTheInterruptedOneIntact)
+TEST(ProgressiveFrame, NestedDrawingOfALargerViewLeavesTheInterruptedOneIntact)
 {
     const std::array<uint32_t, 6> sizes{90, 20, 170, 60, 50, 50};
     const auto drawMandelbrot = [](TestHost& host) { DrawStoredMandelbrot(host); };
     const auto drawJulia = [](TestHost& host) {
-        ReadJuliaFields({}, DrawParams);
-        DrawJulia(host);
+        ReadJuliaFields({}, host.params);
+        host.Draw(View::Julia);
     };
     TestHost host(UntouchedBitmaps(sizes));
     bool nested = false;
@@ -191,20 +184,19 @@ TEST_F(ProgressiveFrame, NestedDrawingOfALargerViewLeavesTheInterruptedOneIntact
     EXPECT_EQ(host.mxx, 170u); // the nested drawing set the size fields last
 }
 
-TEST_F(ProgressiveFrame, NestedDrawingOfTheSameViewIsThenContinuedFromTheNextColumn)
+TEST(ProgressiveFrame, NestedDrawingOfTheSameViewIsThenContinuedFromTheNextColumn)
 {
     TestHost host(130, 12);
     const TestBitmap& bitmap = host.Bitmap(View::Mandelbrot);
     bool nested = false;
     host.onPump = [&](int) {
-        // Pumps come while a block is computed too: the nested drawing waits for the first block shown.
-        if (nested || bitmap.Pixel(0, 5) == kUntouched)
+        if (nested)
             return;
         nested = true;
         MandelbrotFields other;
         other.adderEd = "16777215"; // every pixel black
-        ReadMandelbrotFields(other, DrawParams);
-        DrawMandelbrot(host);
+        ReadMandelbrotFields(other, host.params);
+        host.Draw(View::Mandelbrot);
     };
     DrawStoredMandelbrot(host);
     // The nested drawing painted every column black; the interrupted one then went on from column 40.
@@ -213,14 +205,26 @@ TEST_F(ProgressiveFrame, NestedDrawingOfTheSameViewIsThenContinuedFromTheNextCol
 }
 
 // A Julia picture of 80 by 3 pixels with a Siegel disk: many of its points turn round for ever
-// without repeating, so each block takes several times the time between two pumps.
+// without repeating, so each block takes hundreds of times kPumpWhileComputing.
 const std::array<uint32_t, 6> kSlowJuliaSizes{90, 20, 80, 3, 10, 10};
 const DrawParameters kSlowJulia{0, 0, 0, 0, -0.390540870218399, -0.586787907346969, 3000000, 1};
+constexpr auto kPumpWhileComputing = std::chrono::milliseconds(1);
 
 void DrawSlowJulia(TestHost& host)
 {
-    DrawParams = kSlowJulia;
-    DrawJulia(host);
+    host.params = kSlowJulia;
+    host.Draw(View::Julia);
+}
+
+// Unless the host asks for pumps while a block is computed (see the test of a stop while the first
+// block is computed), the first pump follows the first block shown, however long that block took.
+TEST(ProgressiveFrame, TheFirstPumpFollowsTheFirstBlockHoweverSlow)
+{
+    TestHost host(UntouchedBitmaps(kSlowJuliaSizes));
+    host.onPump = [&host](int) { host.stopRequested = true; };
+    DrawSlowJulia(host);
+    EXPECT_EQ(host.pumps, 1);
+    EXPECT_TRUE(OnlyFirstColumnsDrawn(host.Bitmap(View::Julia), 40));
 }
 
 struct NestedDrawing {
@@ -234,8 +238,7 @@ void PrintTo(const NestedDrawing& drawing, std::ostream* out)
     *out << drawing.name;
 }
 
-class DrawingNestedWhileABlockIsComputed : public ProgressiveFrame,
-                                           public testing::WithParamInterface<NestedDrawing> {};
+class DrawingNestedWhileABlockIsComputed : public testing::TestWithParam<NestedDrawing> {};
 
 // The nested drawing starts from the first pump of the slow Julia drawing, while its first block is
 // still being computed; then the slow drawing goes on and shows all its blocks.
@@ -243,6 +246,7 @@ TEST_P(DrawingNestedWhileABlockIsComputed, LeavesEachBitmapAsItsDrawingsGiveIt)
 {
     const NestedDrawing& nestedDrawing = GetParam();
     TestHost host(UntouchedBitmaps(kSlowJuliaSizes));
+    host.timeBetweenPumps = kPumpWhileComputing;
     bool nested = false;
     host.onPump = [&](int) {
         if (nested)
@@ -267,8 +271,8 @@ const NestedDrawing kNestedDrawings[] = {
     {"SameViewSameFields", View::Julia, DrawSlowJulia},
     {"SameViewStoredFields", View::Julia,
      [](TestHost& host) {
-         ReadJuliaFields({}, DrawParams);
-         DrawJulia(host);
+         ReadJuliaFields({}, host.params);
+         host.Draw(View::Julia);
      }},
     {"OtherView", View::Mandelbrot, DrawStoredMandelbrot},
 };
@@ -276,10 +280,11 @@ const NestedDrawing kNestedDrawings[] = {
 INSTANTIATE_TEST_SUITE_P(Drawings, DrawingNestedWhileABlockIsComputed, testing::ValuesIn(kNestedDrawings),
                          [](const testing::TestParamInfo<NestedDrawing>& info) { return std::string(info.param.name); });
 
-TEST_F(ProgressiveFrame, AStopWhileTheFirstBlockIsComputedDrawsNothing)
+TEST(ProgressiveFrame, AStopWhileTheFirstBlockIsComputedDrawsNothing)
 {
     TestHost host(UntouchedBitmaps(kSlowJuliaSizes));
-    host.onPump = [](int) { StopRequested = true; };
+    host.timeBetweenPumps = kPumpWhileComputing;
+    host.onPump = [&host](int) { host.stopRequested = true; };
     DrawSlowJulia(host);
     const TestBitmap& bitmap = host.Bitmap(View::Julia);
     EXPECT_EQ(host.pumps, 1);
@@ -288,20 +293,16 @@ TEST_F(ProgressiveFrame, AStopWhileTheFirstBlockIsComputedDrawsNothing)
     EXPECT_EQ(bitmap.MapCount(), bitmap.UnmapCount());
 }
 
-TEST_F(ProgressiveFrame, StopDuringANestedDrawingStopsBoth)
+TEST(ProgressiveFrame, StopDuringANestedDrawingStopsBoth)
 {
     TestHost host(130, 12);
-    const TestBitmap& mandelbrot = host.Bitmap(View::Mandelbrot);
-    const TestBitmap& julia = host.Bitmap(View::Julia);
-    bool nested = false;
-    host.onPump = [&](int) {
-        // Pumps come while a block is computed too: each step waits for its drawing's first block shown.
-        if (!nested && mandelbrot.Pixel(0, 5) != kUntouched) {
-            nested = true;
-            ReadJuliaFields({}, DrawParams);
-            DrawJulia(host);
-        } else if (nested && julia.Pixel(0, 5) != kUntouched) {
-            StopRequested = true;
+    // The first pump follows the Mandelbrot drawing's first block, the second the Julia drawing's.
+    host.onPump = [&](int pump) {
+        if (pump == 1) {
+            ReadJuliaFields({}, host.params);
+            host.Draw(View::Julia);
+        } else if (pump == 2) {
+            host.stopRequested = true;
         }
     };
     DrawStoredMandelbrot(host);

@@ -1,5 +1,5 @@
-// Tests run once with each kernel: drawings use that kernel meanwhile, and a kernel this processor
-// lacks is skipped.
+// Tests run once with each kernel, each drawing on workers that run it; a kernel this processor lacks
+// is skipped.
 #pragma once
 
 #include "fractal/kernels/kernel_choice.h"
@@ -13,10 +13,9 @@ class WithEachKernel : public testing::TestWithParam<Kernel> {
 protected:
     void SetUp() override
     {
-        if (!UseKernel(GetParam()))
+        if (!KernelSupported(GetParam()))
             GTEST_SKIP() << "this processor lacks the instructions of kernel " << KernelName(GetParam());
     }
-    void TearDown() override { UseKernel(BestKernel()); }
 };
 
 // A failing test names its kernel.

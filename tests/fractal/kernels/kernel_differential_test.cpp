@@ -3,6 +3,7 @@
 #include "fractal/rules/counter_depth.h"
 #include "fractal/engine/drawing_engine.h"
 #include "fractal/engine/drawing_setup.h"
+#include "fractal/engine/usable_processors.h"
 #include "fractal/kernels/kernel_choice.h"
 #include "tests/fractal/kernels/each_kernel.h"
 
@@ -280,13 +281,14 @@ TEST_P(EachKernel, GivesTheReferenceColoursForEveryParameterSet)
 
 TEST_P(EachKernel, GivesTheReferenceColoursThroughTheWorkersBlockByBlock)
 {
-    ASSERT_TRUE(UseKernel(GetParam()));
+    DrawingWorkers workers(UsableProcessors(), GetParam());
     for (size_t i = 0; i < AllSets().size(); i += 5) {
         const ParameterSet& set = AllSets()[i];
-        DrawingEngine engine(PrepareDrawing(set.view, set.params, set.width, set.height), 4);
+        DrawingEngine engine(PrepareDrawing(set.view, set.params, set.width, set.height), 4, workers);
         std::vector<uint32_t> picture;
         for (uint32_t block = 0; block < engine.BlockCount(); ++block) {
-            const uint32_t* colors = engine.ComputeBlock(block, [] { return false; });
+            const uint32_t* colors =
+                engine.ComputeBlock(block, [] { return false; }, DrawingEngine::kNoPumpsWhileWaiting);
             ASSERT_NE(colors, nullptr);
             picture.insert(picture.end(), colors, colors + size_t(engine.ColumnCount(block)) * set.height);
         }
@@ -355,18 +357,9 @@ TEST(KernelChoice, OffersTheKernelsOfThisProcessorFamilyOnly)
     EXPECT_TRUE(KernelSupported(BaselineKernel()));
 }
 
-TEST(KernelChoice, UsesTheBestSupportedKernelUnlessAnotherIsChosen)
+TEST(KernelChoice, TheBestKernelIsOneThisProcessorRuns)
 {
     EXPECT_TRUE(KernelSupported(BestKernel()));
-    EXPECT_EQ(ActiveKernel(), BestKernel());
-    ASSERT_TRUE(UseKernel(Kernel::Scalar));
-    EXPECT_EQ(ActiveKernel(), Kernel::Scalar);
-    for (const Kernel kernel : kAllKernels)
-        if (!KernelSupported(kernel)) {
-            EXPECT_FALSE(UseKernel(kernel)) << KernelName(kernel);
-            EXPECT_EQ(ActiveKernel(), Kernel::Scalar);
-        }
-    UseKernel(BestKernel());
 }
 
 } // namespace

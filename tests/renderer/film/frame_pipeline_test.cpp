@@ -4,8 +4,6 @@
 
 #include "tests/fractal/frame/test_host.h"
 
-#include "fractal/frame/progressive_frame.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
@@ -23,8 +21,8 @@ ViewFields MorphFrame(uint32_t frame)
 std::vector<uint32_t> DrawnAlone(uint32_t frame)
 {
     TestHost host(kSize.width, kSize.height);
-    ReadViewFields(MorphFrame(frame), DrawParams);
-    DrawJulia(host);
+    ReadViewFields(MorphFrame(frame), host.params);
+    host.Draw(View::Julia);
     return host.Bitmap(View::Julia).Pixels();
 }
 
@@ -34,6 +32,7 @@ TEST(FramePipeline, WritesEachFrameInOrderAsItsFieldsAloneDrawIt)
     std::vector<uint32_t> written;
     std::vector<std::vector<uint32_t>> pixelsWritten;
     std::vector<double> progress;
+    DrawingWorkers workers(UsableProcessors(), BestKernel());
     // The writer thread only copies what it is given: every drawing happens on this thread.
     const FilmDrawn drawn = DrawFrames(
         View::Julia, kSize, frames, MorphFrame,
@@ -42,7 +41,7 @@ TEST(FramePipeline, WritesEachFrameInOrderAsItsFieldsAloneDrawIt)
             pixelsWritten.push_back(pixels.Pixels());
             return true;
         },
-        [&](double framesDrawn) { progress.push_back(framesDrawn); });
+        [&](double framesDrawn) { progress.push_back(framesDrawn); }, workers);
     EXPECT_TRUE(drawn.written);
     ASSERT_EQ(written, frames);
     for (size_t i = 0; i < frames.size(); ++i)
@@ -56,13 +55,14 @@ TEST(FramePipeline, WritesEachFrameInOrderAsItsFieldsAloneDrawIt)
 TEST(FramePipeline, AFailedWriteEndsTheFilm)
 {
     std::vector<uint32_t> written;
+    DrawingWorkers workers(UsableProcessors(), BestKernel());
     const FilmDrawn drawn = DrawFrames(
         View::Julia, kSize, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}, MorphFrame,
         [&](uint32_t frame, const MemoryTarget&) {
             written.push_back(frame);
             return frame != 2;
         },
-        {});
+        {}, workers);
     EXPECT_FALSE(drawn.written);
     EXPECT_EQ(written, (std::vector<uint32_t>{0, 1, 2}));
 }

@@ -5,8 +5,6 @@
 
 #include "tests/fractal/frame/test_host.h"
 
-#include "fractal/fields/draw_params.h"
-#include "fractal/frame/progressive_frame.h"
 
 #include <QImage>
 
@@ -25,8 +23,8 @@ const DrawParameters kDragon{0.0, 0.0, 0.0, 0.0, 1.646009, 0.967049, 0, 61699};
 MemoryTarget FramePicture(View view, const DrawParameters& params, uint32_t width, uint32_t height)
 {
     TestHost host(width, height);
-    DrawParams = params;
-    RunFrame(view, host);
+    host.params = params;
+    host.Draw(view);
     return host.Bitmap(view);
 }
 
@@ -41,7 +39,8 @@ QImage BandedPicture(const DrawingSetup& whole, RowRange rows, uint32_t bandRows
         },
         whole.width, rows.count, {}, StreamEnd::Whole, 2);
     int waits = 0;
-    const BandsDrawn result = DrawInBands(whole, rows, bandRows, stream, [&] { ++waits; });
+    DrawingWorkers workers(UsableProcessors(), BestKernel());
+    const BandsDrawn result = DrawInBands(whole, rows, bandRows, stream, workers, [&] { ++waits; });
     EXPECT_TRUE(result.handedOver);
     EXPECT_TRUE(stream.Finish());
     if (drawn)
