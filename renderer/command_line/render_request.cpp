@@ -261,9 +261,11 @@ std::variant<RenderRequest, JoinRequest, RenderInfo, std::string> ParseRender(co
         }
     }
     const bool film = options.contains("--frames");
-    const bool filmOnly = !repeated.empty() || std::ranges::any_of(kFilmOptions, [&](const char* option) {
-        return options.contains(std::string_view(option));
-    });
+    // Captured by name: clang before 16 cannot capture a structured binding.
+    const bool filmOnly = !repeated.empty() ||
+                          std::ranges::any_of(kFilmOptions, [&options = options](const char* option) {
+                              return options.contains(std::string_view(option));
+                          });
     if (filmOnly && !film)
         return std::string("--to, --only and --list-frames make a film: give its --frames; ") +
                kRenderUsage;
