@@ -90,10 +90,15 @@ std::optional<unsigned> ProcessorsOfQuota(std::string_view cpuMax)
     return unsigned(std::max<uint64_t>(1, (*quota + *period - 1) / *period));
 }
 
+std::optional<unsigned> ProcessQuotaProcessors(const std::string& root)
+{
+    const std::string mount = CgroupV2Mount(root);
+    return CgroupQuotaProcessors(mount.empty() ? "" : root + mount, CgroupV2Path(root));
+}
+
 unsigned UsableProcessors(const std::string& root)
 {
     const unsigned affinity = std::max(1u, AffinityProcessors());
-    const std::string mount = CgroupV2Mount(root);
-    const auto quota = CgroupQuotaProcessors(mount.empty() ? "" : root + mount, CgroupV2Path(root));
+    const auto quota = ProcessQuotaProcessors(root);
     return quota ? std::min(affinity, *quota) : affinity;
 }

@@ -11,6 +11,9 @@
 // `root`: "" for the machine's own, a folder for a tree made to stand for one.
 unsigned UsableProcessors(const std::string& root = "");
 
+// The quota that lowers UsableProcessors, read as it reads it; none when no cgroup sets one.
+std::optional<unsigned> ProcessQuotaProcessors(const std::string& root = "");
+
 // The lowest quota that a cpu.max file sets in the cgroup at `path` below the hierarchy's `mount` or in
 // any cgroup above it; none when none sets one.
 std::optional<unsigned> CgroupQuotaProcessors(const std::string& mount, std::string path);
