@@ -10,7 +10,7 @@ void RunFrame(View view, DrawingHost& host)
     PixelTarget& bitmap = host.ViewBitmap(view);
     const uint32_t width = bitmap.Width();
     const uint32_t height = bitmap.Height();
-    host.SetDrawingSize(width, height, ViewColorCount(view));
+    host.SetDrawingSize(width, height, kColorCount);
     StopRequested = false;
     ApplyPresets(view, DrawParams);
     if (!bitmap.Map())
