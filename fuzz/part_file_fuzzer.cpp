@@ -1,0 +1,102 @@
+// Fuzzes reading the files that a join and --keep-existing read: parts and frames, which come from
+// other machines and other runs. The input is one file, or several with kNextFile between them.
+//
+// Each file is read for its text chunks and checked as a complete part of the picture that those
+// chunks record, and the files are joined, alone and all together. Beyond running clean under the
+// sanitizers: a join that succeeds writes a PNG whose text chunks read back.
+#include "renderer/parts/part_join.h"
+#include "renderer/picture/picture_record.h"
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <memory>
+#include <optional>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+constexpr std::string_view kNextFile = "\n==next file==\n";
+
+// A file in memory, named by a path that the readers open as any other.
+class MemoryFile {
+public:
+    explicit MemoryFile(std::string_view bytes) : fd_(memfd_create("fuzzed", 0))
+    {
+        if (fd_ < 0 || write(fd_, bytes.data(), bytes.size()) != ssize_t(bytes.size())) {
+            std::perror("part_file_fuzzer: memfd");
+            std::abort();
+        }
+    }
+    ~MemoryFile() { close(fd_); }
+    MemoryFile(const MemoryFile&) = delete;
+    MemoryFile& operator=(const MemoryFile&) = delete;
+
+    std::string Path() const { return "/proc/self/fd/" + std::to_string(fd_); }
+
+private:
+    int fd_;
+};
+
+// The record that the file's own text chunks make; none when it has none to read.
+std::optional<PictureRecord> RecordOf(const std::string& path)
+{
+    const auto texts = ReadWholePngTexts(path);
+    if (!texts)
+        return std::nullopt;
+    PictureRecord record;
+    for (const PngText& text : *texts) {
+        if (text.keyword == kSoftwareKeyword)
+            record.software = text.text;
+        else if (text.keyword == kPictureKeyword)
+            record.picture = text.text;
+        else if (text.keyword == kPartKeyword)
+            record.part = ParsePartText(text.text);
+    }
+    return record;
+}
+
+// Joins the files; a join that succeeds must have written a PNG whose texts read back.
+void Join(const std::vector<std::string>& paths)
+{
+    std::string joined;
+    const auto fault = JoinParts(paths, [&](const uint8_t* bytes, size_t size) {
+        joined.append(reinterpret_cast<const char*>(bytes), size);
+        return true;
+    });
+    if (!fault && !ReadWholePngTexts(MemoryFile(joined).Path())) {
+        std::fprintf(stderr, "part_file_fuzzer: a join wrote a PNG whose text chunks do not read back\n");
+        std::abort();
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    const std::string_view input(reinterpret_cast<const char*>(data), size);
+    std::vector<std::unique_ptr<MemoryFile>> files;
+    for (size_t start = 0;;) {
+        const size_t end = std::min(input.find(kNextFile, start), input.size());
+        files.push_back(std::make_unique<MemoryFile>(input.substr(start, end - start)));
+        if (end == input.size())
+            break;
+        start = end + kNextFile.size();
+    }
+    std::vector<std::string> paths;
+    for (const auto& file : files) {
+        paths.push_back(file->Path());
+        if (const auto record = RecordOf(paths.back()))
+            IsCompletePart(paths.back(), *record);
+        Join({paths.back()});
+    }
+    if (paths.size() > 1)
+        Join(paths);
+    return 0;
+}
