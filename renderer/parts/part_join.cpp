@@ -337,8 +337,8 @@ void ReadImageData(const PartFile& part, ChunkReader& reader, Take take, AfterCh
         afterChunk();
         const std::string type = reader.NextChunk(length);
         if (type == "IEND") {
-            std::vector<uint8_t> end(length);
-            reader.ReadData(end.data(), end.size());
+            if (length != 0) // not read: its length may say up to 2 GB
+                throw reader.Damaged("is damaged: its IEND chunk holds data");
             reader.CheckCrc(type);
             break;
         }
