@@ -3,8 +3,9 @@
 # UndefinedBehaviorSanitizer, with assertions on, into build-fuzz/, and runs each for a bounded time
 # on a scratch copy of its seeds (fuzz/corpus/TARGET/, which stays as it is):
 #   bash scripts/fuzz.sh [SECONDS]   each target's time, 75 s when not given
-# Exits non-zero when a target finds a crash, a hang, a leak or a failed check; the input that shows
-# it is kept in build-fuzz/findings/TARGET/ and the target's output in build-fuzz/TARGET.log.
+# Exits non-zero when a target finds a crash, a hang, a leak, an allocation of over 256 MB or a failed
+# check; the input that shows it is kept in build-fuzz/findings/TARGET/ and the target's output in
+# build-fuzz/TARGET.log.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-75}
@@ -34,7 +35,7 @@ for target in "${targets[@]}"; do
     dictionary=()
     [[ -f fuzz/$target.dict ]] && dictionary=(-dict="fuzz/$target.dict")
     log=$build/$target.log
-    if "$build/fuzz/${target}_fuzzer" "${dictionary[@]}" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=2048 \
+    if "$build/fuzz/${target}_fuzzer" "${dictionary[@]}" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=2048 -malloc_limit_mb=256 \
         -print_final_stats=1 -artifact_prefix="$findings/" "$corpus" >"$log" 2>&1; then
         runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log")
         echo "fuzz.sh: $target: ${runs:-?} runs in $seconds s, nothing found"

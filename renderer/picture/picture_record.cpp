@@ -42,7 +42,8 @@ std::optional<PicturePart> ParsePartText(std::string_view text)
                     &part.height, &length) != 5 ||
         size_t(length) != copy.size())
         return std::nullopt;
-    if (part.count == 0 || part.index >= part.count || part.rows.first > last || last >= part.height)
+    if (part.count == 0 || part.index >= part.count || part.count > part.height || part.rows.first > last ||
+        last >= part.height)
         return std::nullopt;
     part.rows.count = last - part.rows.first + 1;
     if (PartText(part) != copy) // no signs, spaces or leading zeros that sscanf lets through

@@ -20,7 +20,8 @@ TEST(PictureRecord, ATextThatIsNoPartsIsRefused)
     for (const char* text : {"", "part 3/8", "part 3/8: rows 1824-2431 of 4864 ", "part 8/8: rows 0-1 of 2",
                              "part 0/0: rows 0-1 of 2", "part 0/1: rows 5-1 of 9", "part 0/1: rows 0-9 of 9",
                              "part +3/8: rows 1824-2431 of 4864", "part 03/8: rows 1824-2431 of 4864",
-                             "part 3/8:  rows 1824-2431 of 4864", "part 3/8: rows 1824-2431 of 99999999999"})
+                             "part 3/8:  rows 1824-2431 of 4864", "part 3/8: rows 1824-2431 of 99999999999",
+                             "part 0/9: rows 0-2 of 6"})
         EXPECT_FALSE(ParsePartText(text)) << text;
 }
 
