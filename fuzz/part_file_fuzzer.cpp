@@ -2,13 +2,16 @@
 // other machines and other runs. The input is one file, or several with kNextFile between them.
 //
 // Each file is read for its text chunks and checked as a complete part of the picture that those
-// chunks record, and the files are joined, alone and all together. Beyond running clean under the
-// sanitizers: a join that succeeds writes a PNG whose text chunks read back.
+// chunks record, and the files are joined, alone and all together: once as given, and once more with
+// each chunk's CRC made right where one was wrong, so that a changed byte reaches the checks behind
+// the CRC. Beyond running clean under the sanitizers: a join that succeeds writes a PNG whose text
+// chunks read back.
 #include "renderer/parts/part_join.h"
 #include "renderer/picture/picture_record.h"
 
 #include <sys/mman.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <memory>
@@ -44,6 +47,22 @@ private:
     int fd_;
 };
 
+// The file with each whole chunk's CRC made right.
+std::string WithRightCrcs(std::string bytes)
+{
+    const auto byte = [&](size_t at) { return uint32_t(uint8_t(bytes[at])); };
+    for (size_t at = 8; at + 12 <= bytes.size();) {
+        const uint32_t length = byte(at) << 24 | byte(at + 1) << 16 | byte(at + 2) << 8 | byte(at + 3);
+        if (length > bytes.size() - at - 12)
+            break;
+        const uLong crc = crc32(0, reinterpret_cast<const Bytef*>(bytes.data() + at + 4), length + 4);
+        for (size_t i = 0; i < 4; ++i)
+            bytes[at + 8 + length + i] = char(crc >> (24 - 8 * i));
+        at += 12 + size_t(length);
+    }
+    return bytes;
+}
+
 // The record that the file's own text chunks make; none when it has none to read.
 std::optional<PictureRecord> RecordOf(const std::string& path)
 {
@@ -76,27 +95,40 @@ void Join(const std::vector<std::string>& paths)
     }
 }
 
-} // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+// Reads and joins the files.
+void ReadAll(const std::vector<std::string>& contents)
 {
-    const std::string_view input(reinterpret_cast<const char*>(data), size);
     std::vector<std::unique_ptr<MemoryFile>> files;
-    for (size_t start = 0;;) {
-        const size_t end = std::min(input.find(kNextFile, start), input.size());
-        files.push_back(std::make_unique<MemoryFile>(input.substr(start, end - start)));
-        if (end == input.size())
-            break;
-        start = end + kNextFile.size();
-    }
     std::vector<std::string> paths;
-    for (const auto& file : files) {
-        paths.push_back(file->Path());
+    for (const std::string& content : contents) {
+        files.push_back(std::make_unique<MemoryFile>(content));
+        paths.push_back(files.back()->Path());
         if (const auto record = RecordOf(paths.back()))
             IsCompletePart(paths.back(), *record);
         Join({paths.back()});
     }
     if (paths.size() > 1)
         Join(paths);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    const std::string_view input(reinterpret_cast<const char*>(data), size);
+    std::vector<std::string> given;
+    for (size_t start = 0;;) {
+        const size_t end = std::min(input.find(kNextFile, start), input.size());
+        given.emplace_back(input.substr(start, end - start));
+        if (end == input.size())
+            break;
+        start = end + kNextFile.size();
+    }
+    ReadAll(given);
+    std::vector<std::string> mended;
+    for (const std::string& file : given)
+        mended.push_back(WithRightCrcs(file));
+    if (mended != given)
+        ReadAll(mended);
     return 0;
 }
