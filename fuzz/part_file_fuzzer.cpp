@@ -14,11 +14,11 @@
 #include <zlib.h>
 
 #include <algorithm>
-#include <memory>
-#include <optional>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
