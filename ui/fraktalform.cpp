@@ -290,9 +290,9 @@ uint32_t TTabbedForm::ViewHeight(int view)
     return ViewBitmap(View(view)).Height();
 }
 
-uint32_t TTabbedForm::ViewColorCount(int view)
+uint32_t TTabbedForm::ViewColorCount(int)
 {
-    return ::ViewColorCount(View(view));
+    return kColorCount;
 }
 
 void TTabbedForm::DrawMandelbrot()

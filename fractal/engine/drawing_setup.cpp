@@ -25,7 +25,10 @@ DrawingSetup PrepareDrawing(View view, const DrawParameters& params, uint32_t wi
     setup.columnX.resize(width);
     setup.rowY.resize(height);
     if (view == View::Mandelbrot) {
-        // The Mandelbrot view accumulates its coordinates: a running real part and a row table.
+        // The Mandelbrot view accumulates its coordinates, a running real part and a row table: that is
+        // how the view draws. The far columns and rows differ in their last bits from xmin + column * dx
+        // and ymax - row * dy, and some pixels' colours with them (known_pixels_test.cpp), so
+        // multiplying them out would draw another picture.
         double x = params.xmin;
         for (double& columnX : setup.columnX) {
             columnX = x;

@@ -30,10 +30,10 @@ unsigned AffinityProcessors()
     return std::thread::hardware_concurrency(); // a mask larger than cpu_set_t: more than 1024 processors
 }
 
-// Where the cgroup v2 hierarchy is mounted, from /proc/self/mountinfo; empty when it is not.
-std::string CgroupV2Mount()
+// Where the cgroup v2 hierarchy is mounted, from /proc/self/mountinfo below the root; empty when it is not.
+std::string CgroupV2Mount(const std::string& root)
 {
-    std::ifstream mountinfo("/proc/self/mountinfo");
+    std::ifstream mountinfo(root + "/proc/self/mountinfo");
     std::string line;
     while (std::getline(mountinfo, line)) {
         // ID PARENT MAJOR:MINOR ROOT MOUNTPOINT OPTIONS [OPTIONAL...] - FSTYPE SOURCE SUPEROPTIONS
@@ -48,10 +48,10 @@ std::string CgroupV2Mount()
     return {};
 }
 
-// The process's cgroup in the v2 hierarchy, from the "0::PATH" line of /proc/self/cgroup.
-std::string CgroupV2Path()
+// The process's cgroup in the v2 hierarchy, from the "0::PATH" line of /proc/self/cgroup below the root.
+std::string CgroupV2Path(const std::string& root)
 {
-    std::ifstream cgroups("/proc/self/cgroup");
+    std::ifstream cgroups(root + "/proc/self/cgroup");
     std::string line;
     while (std::getline(cgroups, line))
         if (line.starts_with("0::"))
@@ -90,9 +90,15 @@ std::optional<unsigned> ProcessorsOfQuota(std::string_view cpuMax)
     return unsigned(std::max<uint64_t>(1, (*quota + *period - 1) / *period));
 }
 
-unsigned UsableProcessors()
+std::optional<unsigned> ProcessQuotaProcessors(const std::string& root)
+{
+    const std::string mount = CgroupV2Mount(root);
+    return CgroupQuotaProcessors(mount.empty() ? "" : root + mount, CgroupV2Path(root));
+}
+
+unsigned UsableProcessors(const std::string& root)
 {
     const unsigned affinity = std::max(1u, AffinityProcessors());
-    const auto quota = CgroupQuotaProcessors(CgroupV2Mount(), CgroupV2Path());
+    const auto quota = ProcessQuotaProcessors(root);
     return quota ? std::min(affinity, *quota) : affinity;
 }

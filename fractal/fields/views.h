@@ -32,10 +32,8 @@ decltype(auto) WithView(View view, F&& f)
     return f(std::integral_constant<View, View::Mandelbrot>{});
 }
 
-// The colour count of every view: colour values lie from 0 to this number.
+// The colour count, the same in every view: colour values lie from 0 to this number.
 inline constexpr uint32_t kColorCount = 0xFFFFFF;
-
-inline uint32_t ViewColorCount(View) { return kColorCount; }
 
 struct PictureSize {
     uint32_t width;

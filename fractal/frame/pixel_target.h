@@ -16,7 +16,7 @@ public:
     virtual void SetPixel(uint32_t x, uint32_t y, uint32_t argb) = 0;
     // Writes `count` whole columns from column x on, given column after column, each from row 0
     // down to the bottom row: one call for a block of columns, not one a pixel. Each colour value
-    // (0xRRGGBB) becomes an opaque pixel.
+    // (pixel_colors.h) becomes an opaque pixel.
     virtual void SetColumns(uint32_t x, uint32_t count, const uint32_t* colors) = 0;
     // Ends the write access; what was written is shown at the next repaint.
     virtual void Unmap() = 0;

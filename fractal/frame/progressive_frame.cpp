@@ -8,7 +8,7 @@ void RunFrame(View view, DrawParameters& params, bool& stopRequested, DrawingWor
     PixelTarget& bitmap = host.ViewBitmap(view);
     const uint32_t width = bitmap.Width();
     const uint32_t height = bitmap.Height();
-    host.SetDrawingSize(width, height, ViewColorCount(view));
+    host.SetDrawingSize(width, height, kColorCount);
     stopRequested = false;
     ApplyPresets(view, params);
     if (!bitmap.Map())

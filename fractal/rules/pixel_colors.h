@@ -1,4 +1,7 @@
 // How a point's final state becomes its colour value, shared by the reference rules and the fast kernels.
+//
+// A colour value is the pixel's colour itself, 0xRRGGBB, through no palette: the Mandelbrot counter,
+// or the Julia views' value of the last |z|^2, is shown as it is.
 #pragma once
 
 #include "fractal/rules/counter_depth.h"
@@ -31,7 +34,8 @@ static inline uint32_t BoundedColor(double zr2PlusZi2)
 inline constexpr uint32_t kJuliaEscapedColor = kColorCount - 1;
 inline constexpr uint32_t kDragonEscapedColor = kColorCount;
 
-// The colour value of a point that was stepped `steps` times, of a drawing of the given depth.
+// The colour value of a Mandelbrot point that was stepped `steps` times: its counter then, whatever
+// ended the stepping (the escape, the counter's end or the drawing's depth).
 static inline uint32_t MandelbrotColorAfter(uint64_t steps, uint32_t adder)
 {
     return MandelbrotCounterAfter(steps, adder) % kColorCount;

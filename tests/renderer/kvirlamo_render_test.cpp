@@ -1,6 +1,7 @@
 // Tests of the headless renderer as a user runs it: the PNG it writes, where it writes it, and its errors.
 #include "tests/fractal/frame/test_host.h"
 
+#include "fractal/engine/usable_processors.h"
 #include "fractal/fields/field_texts.h"
 #include "fractal/frame/progressive_frame.h"
 
@@ -23,6 +24,9 @@
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
+
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -296,11 +300,8 @@ TEST_F(Renderer, LeavesAnEarlierPictureAloneOnAnError)
 // Runs `program` with the arguments; its exit code and standard output, -1 when it cannot start.
 std::pair<int, QString> RunTool(const QString& program, const QStringList& arguments)
 {
-    QProcess process;
-    process.start(program, arguments);
-    if (!process.waitForFinished(kWaitMilliseconds) || process.exitStatus() != QProcess::NormalExit)
-        return {-1, QString()};
-    return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput())};
+    const RenderRun run = RunProgram(program, arguments);
+    return {run.exitCode, QString::fromUtf8(run.standardOutput)};
 }
 
 TEST_F(Renderer, PartsJoinedInAnyOrderGiveTheOneRunPictureAndPngcheckFindsBothValid)
@@ -445,18 +446,22 @@ TEST_F(Renderer, KeepExistingKeepsACompletePartOfThePictureAndDrawsAnyOtherAnew)
 TEST_F(Renderer, DrawsWithAsManyThreadsAsTheProcessMayUseOrAsManyAsAsked)
 {
     const QString path = OutputPath("j.png");
-    const RenderRun one = RunRenderer({"julia", "--time", "-o", path}, [] {
-        cpu_set_t first;
-        CPU_ZERO(&first);
-        CPU_SET(0, &first);
-        sched_setaffinity(0, sizeof first, &first); // as taskset -c 0 does
-    });
-    ASSERT_EQ(one.exitCode, 0) << one.standardError.toStdString();
-    EXPECT_TRUE(one.standardError.endsWith(" ms by 1 thread\n")) << one.standardError.toStdString();
     const RenderRun three = RunRenderer({"julia", "--time", "--threads=3", "-o", path});
     EXPECT_TRUE(three.standardError.endsWith(" ms by 3 threads\n")) << three.standardError.toStdString();
-    const auto [status, said] = RunTool("taskset", {"-c", "0", KVIRLAMO_RENDER_PATH, "julia", "--time", "-o", path});
-    EXPECT_EQ(status, 0);
+
+    // Processors given as a user or a batch system gives them: one, and two where the process may use two.
+    cpu_set_t mask;
+    ASSERT_EQ(sched_getaffinity(0, sizeof mask, &mask), 0);
+    std::vector<std::pair<QString, QString>> given{{"0", " ms by 1 thread\n"}};
+    if (CPU_ISSET(0, &mask) && CPU_ISSET(1, &mask) && ProcessQuotaProcessors().value_or(2) >= 2)
+        given.emplace_back("0,1", " ms by 2 threads\n");
+    for (const auto& [processors, said] : given) {
+        const RenderRun run =
+            RunProgram("taskset", {"-c", processors, KVIRLAMO_RENDER_PATH, "julia", "--time", "-o", path});
+        ASSERT_EQ(run.exitCode, 0) << run.standardError.toStdString();
+        EXPECT_TRUE(run.standardError.endsWith(said))
+            << "taskset -c " << processors.toStdString() << ": " << run.standardError.toStdString();
+    }
 }
 
 TEST_F(Renderer, ReadsAFieldThatIsNoNumberAsTheWindowDoesOnlyWhenAskedTo)

@@ -13,21 +13,30 @@
 
 inline constexpr int kWaitMilliseconds = 120000;
 
+// What a run of the renderer, or of a program that runs it, said and how it ended.
 struct RenderRun {
-    int exitCode;
+    int exitCode; // -1 when the program did not end by itself
     QString standardError;
     QByteArray standardOutput;
 };
 
-// Runs the renderer; `inChild` runs in its process just before it starts.
-inline RenderRun RunRenderer(const QStringList& arguments, const std::function<void()>& inChild = {})
+// Runs a program; `inChild` runs in its process just before it starts.
+inline RenderRun RunProgram(const QString& program, const QStringList& arguments,
+                            const std::function<void()>& inChild = {})
 {
     QProcess process;
     if (inChild)
         process.setChildProcessModifier(inChild);
-    process.start(QStringLiteral(KVIRLAMO_RENDER_PATH), arguments);
-    EXPECT_TRUE(process.waitForFinished(kWaitMilliseconds));
-    return {process.exitCode(), QString::fromUtf8(process.readAllStandardError()), process.readAllStandardOutput()};
+    process.start(program, arguments);
+    const bool ended = process.waitForFinished(kWaitMilliseconds) && process.exitStatus() == QProcess::NormalExit;
+    EXPECT_TRUE(ended) << program.toStdString() << " did not end by itself";
+    return {ended ? process.exitCode() : -1, QString::fromUtf8(process.readAllStandardError()),
+            process.readAllStandardOutput()};
+}
+
+inline RenderRun RunRenderer(const QStringList& arguments, const std::function<void()>& inChild = {})
+{
+    return RunProgram(QStringLiteral(KVIRLAMO_RENDER_PATH), arguments, inChild);
 }
 
 // A refusal as the renderer gives one: exit status 2 and one line on standard error.

@@ -167,6 +167,9 @@ TEST_F(PartJoin, NamesTheFileAndTheFaultOfEachBadSetOfParts)
     for (int i = 0; i < 4; ++i)
         data[idat + 4 + length + size_t(i)] = uint8_t(fixed >> (24 - 8 * i));
     Store(Path("adler.png"), data);
+    std::vector<uint8_t> end = bytes; // its IEND chunk's length made 2 GB
+    std::ranges::copy(std::initializer_list<uint8_t>{0x7F, 0xFF, 0xFF, 0xF0}, end.end() - 12);
+    Store(Path("end.png"), end);
     std::vector<uint8_t> whole;
     const std::vector<uint32_t> pixels = Pixels(0);
     WritePng(pixels.data(), kWidth, kHeight, [&](const uint8_t* b, size_t n) {
@@ -193,6 +196,7 @@ TEST_F(PartJoin, NamesTheFileAndTheFaultOfEachBadSetOfParts)
         {"a truncated part", {four[0], four[1], Path("truncated.png"), four[3]}, "truncated.png: is truncated"},
         {"a damaged chunk", {four[0], four[1], Path("crc.png"), four[3]}, "crc.png: is damaged: the CRC of its IDAT"},
         {"damaged image data", {four[0], four[1], Path("adler.png"), four[3]}, "adler.png: is damaged"},
+        {"an end chunk with data", {four[0], four[1], Path("end.png"), four[3]}, "end.png: is damaged: its IEND"},
         {"a whole picture", {Path("whole.png")}, "whole.png: is not a part of a picture"},
         {"no PNG", {four[0], Path("text.png")}, "text.png: is not a PNG"},
         {"no file", {four[0], Path("none.png")}, "none.png: cannot be opened: No such file or directory"},
