@@ -16,10 +16,8 @@
 
 #include "fractal/engine/worker_pool.h"
 
-#include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <functional>
 
 namespace {
 
@@ -54,15 +52,6 @@ std::vector<PngText> FrameTexts(const FilmRequest& request, const ViewFields& fi
     std::vector<PngText> texts = TextsOf({"kvirlamo-render " + version, PictureCommand(picture), std::nullopt});
     texts.push_back({std::string(kFilmKeyword), film, false});
     return texts;
-}
-
-// The colour value of every pixel, when they all have one.
-std::optional<uint32_t> OnlyColor(const MemoryTarget& pixels)
-{
-    const auto& all = pixels.Pixels();
-    if (std::ranges::adjacent_find(all, std::not_equal_to<>()) != all.end())
-        return std::nullopt;
-    return all.front() & 0xFFFFFF;
 }
 
 // "frame 4", "frames 0-3, 7": the frames, in order, with runs written as ranges.
@@ -155,7 +144,7 @@ int RunFilm(const FilmRequest& film, const std::string& version)
     std::string fault;
     std::vector<std::pair<uint32_t, uint32_t>> oneColorFrames; // frame and colour, on the writer thread
     const auto write = [&](uint32_t frame, const MemoryTarget& pixels) {
-        if (const auto color = OnlyColor(pixels))
+        if (const auto color = OnlyColor(pixels.Pixels()))
             oneColorFrames.emplace_back(frame, *color);
         OutputFile file;
         OutputFile& output = stream ? standardOutput : file;

@@ -1,25 +1,14 @@
 // Drawing a picture's rows band by band, each band handed to the PNG stream as soon as it is drawn.
 #include "band_drawing.h"
 
+#include "renderer/output/progress_bar.h"
+#include "renderer/picture/one_color.h"
+
 #include "fractal/engine/drawing_engine.h"
 #include "fractal/frame/columns_to_rows.h"
 
 #include <algorithm>
 #include <vector>
-
-namespace {
-
-// How often `whileWaiting` is called while the workers compute.
-constexpr auto kTimeBetweenWaitingCalls = std::chrono::milliseconds(10);
-
-// Whether the pixels, opaque ARGB, all have the given colour value.
-bool AllOfColor(const std::vector<uint32_t>& pixels, size_t count, uint32_t color)
-{
-    const uint32_t pixel = 0xFF000000 | color;
-    return std::all_of(pixels.begin(), pixels.begin() + long(count), [&](uint32_t other) { return other == pixel; });
-}
-
-} // namespace
 
 BandsDrawn DrawInBands(const DrawingSetup& whole, RowRange rows, uint32_t bandRows, PngStream& stream,
                        DrawingWorkers& workers, const std::function<void()>& whileWaiting)
@@ -39,15 +28,15 @@ BandsDrawn DrawInBands(const DrawingSetup& whole, RowRange rows, uint32_t bandRo
             const auto start = Clock::now();
             DrawingEngine engine(BandSetup(whole, bandRange), BandBlockColumns(bandRange.count), workers);
             for (uint32_t block = 0; block < engine.BlockCount(); ++block)
-                CopyColumnsToRows(engine.ComputeBlock(block, pump, kTimeBetweenWaitingCalls),
+                CopyColumnsToRows(engine.ComputeBlock(block, pump, kTimeBetweenProgress),
                                   engine.ColumnCount(block), bandRange.count, band.data() + engine.FirstColumn(block),
                                   width);
             drawn.drawing += Clock::now() - start;
         }
         const size_t pixels = size_t(width) * bandRange.count;
         if (oneColor) {
-            const uint32_t color = band[0] & 0xFFFFFF;
-            oneColor = (!drawn.onlyColor || *drawn.onlyColor == color) && AllOfColor(band, pixels, color);
+            const auto color = OnlyColor(std::span(band.data(), pixels));
+            oneColor = color && (!drawn.onlyColor || drawn.onlyColor == color);
             drawn.onlyColor = color;
         }
         if (!stream.AddRows(band.data(), bandRange.count))

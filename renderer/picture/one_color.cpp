@@ -4,7 +4,9 @@
 #include "fractal/fields/field_texts.h"
 #include "fractal/rules/pixel_colors.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <functional>
 
 namespace {
 
@@ -53,4 +55,11 @@ std::string ColorText(uint32_t color)
     char text[8];
     std::snprintf(text, sizeof text, "#%06X", unsigned(color & 0xFFFFFF));
     return text;
+}
+
+std::optional<uint32_t> OnlyColor(std::span<const uint32_t> pixels)
+{
+    if (pixels.empty() || std::ranges::adjacent_find(pixels, std::not_equal_to<>()) != pixels.end())
+        return std::nullopt;
+    return pixels.front() & 0xFFFFFF;
 }

@@ -5,6 +5,8 @@
 #include "fractal/fields/views.h"
 
 #include <cstdint>
+#include <optional>
+#include <span>
 #include <string>
 
 // The likeliest reason, as the end of a sentence, for a drawing of the view with the parameters (its
@@ -13,3 +15,6 @@ std::string OneColorReason(View view, const DrawParameters& params, PictureSize 
 
 // The colour value as the note writes it: "#FFE5AA".
 std::string ColorText(uint32_t color);
+
+// The colour value of every pixel (opaque ARGB), when they all have one; none for no pixels.
+std::optional<uint32_t> OnlyColor(std::span<const uint32_t> pixels);
