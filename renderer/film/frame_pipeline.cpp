@@ -10,6 +10,8 @@
 // first blocks take the workers that the frame leaves idle, above all while its last columns end.
 #include "frame_pipeline.h"
 
+#include "renderer/output/progress_bar.h"
+
 #include "fractal/engine/drawing_engine.h"
 #include "fractal/engine/drawing_setup.h"
 #include "fractal/frame/drawing_host.h"
@@ -30,8 +32,6 @@ constexpr uint32_t kOpaqueBlack = 0xFF000000;
 // The memory that the frames drawn ahead of the writer may take, and the most frames kept.
 constexpr size_t kBitmapBytes = size_t(64) << 20;
 constexpr size_t kMostBitmaps = 4;
-// How often the progress is shown while a block is computed.
-constexpr auto kTimeBetweenProgress = std::chrono::milliseconds(10);
 
 // A frame's bitmap, which counts the columns drawn and times the drawing.
 class FrameBitmap : public MemoryTarget {

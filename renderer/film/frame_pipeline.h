@@ -15,7 +15,7 @@
 // Writes one complete frame, on the writer thread; false stops the film.
 using WriteFrame = std::function<bool(uint32_t frame, const MemoryTarget& pixels)>;
 // Shows how far the film has come, in frames drawn (a fraction for the frame being drawn); called
-// on the drawing thread at least every 10 ms while a frame is drawn.
+// on the drawing thread at least every kTimeBetweenProgress while a frame is drawn.
 using ShowFilmProgress = std::function<void(double framesDrawn)>;
 
 struct FilmDrawn {

@@ -7,6 +7,9 @@
 #include <string>
 #include <string_view>
 
+// How often a drawing, while it waits for its workers, lets its caller show how far it has come.
+inline constexpr auto kTimeBetweenProgress = std::chrono::milliseconds(10);
+
 class ProgressBar {
 public:
     explicit ProgressBar(std::FILE* terminal) : terminal_(terminal) {}

@@ -19,6 +19,6 @@ struct BandsDrawn {
 };
 
 // Draws `rows` of the whole picture in bands of `bandRows` rows into the stream, on the workers. Calls
-// `whileWaiting` at least every 10 ms while the workers compute.
+// `whileWaiting` at least every kTimeBetweenProgress (output/progress_bar.h) while the workers compute.
 BandsDrawn DrawInBands(const DrawingSetup& whole, RowRange rows, uint32_t bandRows, PngStream& stream,
                        DrawingWorkers& workers, const std::function<void()>& whileWaiting);
