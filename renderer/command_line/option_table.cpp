@@ -216,9 +216,9 @@ std::vector<Option> MakeOptions()
          "remainder, into a PNG of its own; 'join' makes the whole picture",
          ReadPart},
         {"--keep-existing", "", kPartOfPicture | kFilm, 0, false,
-         "keeps a part file that is already complete and of this picture (as the join checks "
-         "it), or a frame file that records the same film and frame, so that a rerun after a "
-         "failure draws only what is missing",
+         "keeps a part or frame file that is already complete and undamaged (as the join checks "
+         "a part) and of this picture or film frame, drawn by this version, so that a rerun after "
+         "a failure draws only what is missing",
          Flag([](CommandDraft& draft) -> bool& { return draft.picture.keepExisting; })},
         {"--threads", "N", kDrawing, 0, false,
          "draws and compresses on N threads instead of one per processor that the process may "
