@@ -10,7 +10,9 @@
 // last zr2 + zi2 (Finish) and is refilled at once. Every 32 steps, a checkpoint, the kernel looks at
 // the cancel token, and the cycle search (cycle_search.h) compares each lane's state with the one it
 // saved: a pixel whose state repeats bit for bit never escapes, and it is jumped to its colour at the
-// depth (JumpToDepth, repeating_points.h) and its lane refilled. Once no pixel is left to start, the
+// depth (JumpToDepth, repeating_points.h) and its lane refilled. In the Mandelbrot view a lane whose
+// orbit has settled is also given to the proof that it never escapes (interior_search.h), and ends at
+// once where it holds (EndProven). Once no pixel is left to start, the
 // lanes still busy are gathered into the first vectors, and only those are stepped; the kernel returns
 // when every lane is empty.
 //
@@ -19,6 +21,7 @@
 #pragma once
 
 #include "fractal/kernels/cycle_search.h"
+#include "fractal/kernels/interior_search.h"
 #include "fractal/kernels/kernel_target.h"
 #include "fractal/kernels/lane_vectors.h"
 #include "fractal/kernels/pixel_feed.h"
@@ -50,8 +53,8 @@ public:
             const uint64_t chunk = std::min(chunkLength_, kStepsPerCheckpoint - clock_ % kStepsPerCheckpoint);
             clock_ += chunk;
             const bool checkpoint = clock_ % kStepsPerCheckpoint == 0;
-            uint64_t repeating = 0;
-            const uint64_t going = StepChunk(chunk, checkpoint, repeating);
+            uint64_t repeating = 0, settled = 0;
+            const uint64_t going = StepChunk(chunk, checkpoint, repeating, settled);
             const uint64_t ended = busy_ & ~going;
             for (uint64_t lanes = ended; lanes != 0; lanes &= lanes - 1) {
                 const int lane = __builtin_ctzll(lanes);
@@ -60,17 +63,24 @@ public:
             AdaptChunkLength(__builtin_popcountll(ended));
             if (checkpoint) {
                 if (cancel_.load(std::memory_order_relaxed))
-                    return {false, cycledPixels_};
+                    return Outcome(false);
                 // Lanes refilled just now hold no saved state and are left out by Saved().
-                for (uint64_t lanes = repeating & going & cycles_.Saved(); lanes != 0; lanes &= lanes - 1)
+                const uint64_t jumped = repeating & going & cycles_.Saved();
+                for (uint64_t lanes = jumped; lanes != 0; lanes &= lanes - 1)
                     if (!JumpToDepth(__builtin_ctzll(lanes)))
-                        return {false, cycledPixels_};
+                        return Outcome(false);
+                if constexpr (view == View::Mandelbrot) {
+                    for (uint64_t lanes = settled & going & ~jumped; lanes != 0; lanes &= lanes - 1)
+                        EndProven(__builtin_ctzll(lanes));
+                    if ((interior_.Candidates() & busy_) != 0)
+                        interior_.Remember(lanes_);
+                }
                 cycles_.SaveDue(clock_ / kStepsPerCheckpoint, busy_, lanes_);
             }
             if (!feed_.PixelsLeftToStart())
                 GatherBusyLanes();
         }
-        return {true, cycledPixels_};
+        return Outcome(true);
     }
 
 private:
@@ -88,26 +98,32 @@ private:
     using Real = typename Lanes::Real;
     using Count = typename Lanes::Count;
 
+    RunOutcome Outcome(bool completed) const
+    {
+        return {completed, cycledPixels_, provenPixels_ + feed_.ProvenPixels()};
+    }
+
     // Steps the first vectorsInUse_ vectors: those that hold every busy lane.
-    uint64_t StepChunk(uint64_t count, bool checkpoint, uint64_t& repeating)
+    uint64_t StepChunk(uint64_t count, bool checkpoint, uint64_t& repeating, uint64_t& settled)
     {
         switch (vectorsInUse_) {
         case 1:
-            return StepChunk<1>(count, checkpoint, repeating);
+            return StepChunk<1>(count, checkpoint, repeating, settled);
         case 2:
-            return StepChunk<2>(count, checkpoint, repeating);
+            return StepChunk<2>(count, checkpoint, repeating, settled);
         case 3:
-            return StepChunk<3>(count, checkpoint, repeating);
+            return StepChunk<3>(count, checkpoint, repeating, settled);
         default:
-            return StepChunk<kVectors>(count, checkpoint, repeating);
+            return StepChunk<kVectors>(count, checkpoint, repeating, settled);
         }
     }
 
     // Steps every lane `count` times, each as long as it passes its escape tests and is short of the
     // depth; returns the lanes (bit per lane) still going. A lane's step counter stops where it ends.
-    // At a checkpoint it also sets `repeating`: the lanes whose state equals the saved one.
+    // At a checkpoint it also sets `repeating`, the lanes whose state equals the saved one, and in the
+    // Mandelbrot view `settled`, the lanes whose state has moved little since the checkpoint before.
     template <int kSteppedVectors>
-    uint64_t StepChunk(uint64_t count, bool checkpoint, uint64_t& repeating)
+    uint64_t StepChunk(uint64_t count, bool checkpoint, uint64_t& repeating, uint64_t& settled)
     {
         LaneVectors<Lanes, view, kSteppedVectors> lanes(lanes_, job_);
         const Real four = Lanes::Broadcast(4.0);
@@ -115,8 +131,12 @@ private:
         for (uint64_t i = 0; i < count; ++i)
             lanes.template Step<true>(four, depth);
         lanes.Store(lanes_);
-        if (checkpoint)
+        if (checkpoint) {
             repeating |= lanes.SameStateBits(cycles_.SavedZr(), cycles_.SavedZi(), four);
+            if (view == View::Mandelbrot && (interior_.Candidates() & busy_) != 0)
+                settled |= lanes.MovedLittleBits(interior_.EarlierZr(), interior_.EarlierZi(),
+                                                 Lanes::Broadcast(interior_.kSettledSquaredMove));
+        }
         return lanes.GoingBits();
     }
 
@@ -148,6 +168,7 @@ private:
     {
         lanes_.Take(to, lanes_, from);
         cycles_.Move(from, to);
+        interior_.Move(from, to);
         busy_ = (busy_ & ~(uint64_t(1) << from)) | uint64_t(1) << to;
         lanes_.Empty(from);
     }
@@ -164,6 +185,15 @@ private:
         ++cycledPixels_;
         Finish(lane, color);
         return true;
+    }
+
+    // Where the proof holds, the lane's pixel never escapes: it ends at once with the depth's colour.
+    void EndProven(int lane)
+    {
+        if (!ColorIfProven(job_, lanes_, lane))
+            return;
+        ++provenPixels_;
+        Refill(lane);
     }
 
     void Finish(int lane, uint32_t color)
@@ -185,11 +215,13 @@ private:
         }
         busy_ |= bit;
         cycles_.Start(lane, clock_ / kStepsPerCheckpoint);
+        interior_.Start(lane, lanes_.cx[lane], lanes_.cy[lane]);
     }
 
     const PixelJob& job_;
     const CancelToken& cancel_;
     uint64_t cycledPixels_ = 0;
+    uint64_t provenPixels_ = 0;
     uint64_t chunkLength_ = 8;
     uint64_t clock_ = 0;          // steps taken by the vectors, shared by all lanes
     uint64_t busy_ = 0;           // bit per lane that holds a pixel
@@ -197,6 +229,7 @@ private:
     PixelFeed<Lanes, view, kVectors> feed_;
     PixelStates<kLanes> lanes_; // the pixels in the lanes
     CycleSearch<kLanes> cycles_;
+    InteriorSearch<kLanes> interior_;
 };
 
 // Computes the runs of the job's pixels with the kernel of its view.

@@ -166,6 +166,20 @@ struct LaneVectors {
         return bits;
     }
 
+    // A bit a lane, set for the lanes still going whose state is within sqrt(squaredMove) of the
+    // earlier one.
+    uint64_t MovedLittleBits(const double* earlierZr, const double* earlierZi, Real squaredMove) const
+    {
+        uint64_t bits = 0;
+        for (int v = 0; v < kN; ++v) {
+            const Real moveZr = zr[v] - Lanes::Load(earlierZr + v * kWidth);
+            const Real moveZi = zi[v] - Lanes::Load(earlierZi + v * kWidth);
+            const Mask little = Lanes::StillBelow(going[v], moveZr * moveZr + moveZi * moveZi, squaredMove);
+            bits |= uint64_t(Lanes::LaneBits(little)) << (v * kWidth);
+        }
+        return bits;
+    }
+
     // Stores what stepping changes: zr, zi, zr2 + zi2 and the steps.
     template <int kLanes>
     void Store(PixelStates<kLanes>& states) const

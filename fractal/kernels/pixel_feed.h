@@ -5,9 +5,12 @@
 // The short pass steps a group of kLanes neighbouring pixels side by side for at most 128 steps and
 // colours those that end. Neighbouring pixels mostly end after similar numbers of steps, so this ends
 // most short pixels without the cost of refilling lanes one by one. A group within one column starts
-// straight in the vectors; any other is started pixel by pixel in the queue.
+// straight in the vectors; any other is started pixel by pixel in the queue. In the Mandelbrot view a
+// pixel that the short pass leaves going is queued only where the proof that it never escapes fails
+// (interior_search.h).
 #pragma once
 
+#include "fractal/kernels/interior_search.h"
 #include "fractal/kernels/kernel_target.h"
 #include "fractal/kernels/lane_vectors.h"
 #include "fractal/kernels/pixel_job.h"
@@ -39,6 +42,9 @@ public:
 
     // Whether a pixel is left to start: in the queue, or in the runs.
     bool PixelsLeftToStart() const { return queueNext_ < queueCount_ || !runsExhausted_; }
+
+    // The pixels that the proof ended after the short pass.
+    uint64_t ProvenPixels() const { return provenPixels_; }
 
 private:
     using Real = typename Lanes::Real;
@@ -162,6 +168,12 @@ private:
                 RuleConstant<view>(job_.columnX[column], job_.rowY[row + uint32_t(lane)], job_.p, job_.q,
                                    queue_.cx[lane], queue_.cy[lane]);
             }
+            if constexpr (view == View::Mandelbrot) {
+                if (ColorIfProven(job_, queue_, lane)) {
+                    ++provenPixels_;
+                    continue;
+                }
+            }
             queue_.Take(queueCount_++, queue_, lane);
         }
     }
@@ -242,6 +254,7 @@ private:
     uint32_t column_ = 0;
     uint32_t row_ = 0;
     bool runsExhausted_ = false; // the runs handed out no more pixels
+    uint64_t provenPixels_ = 0;
     // Pixels that the short pass left going, with their state, from queueNext_ to queueCount_.
     int queueNext_ = 0;
     int queueCount_ = 0;

@@ -38,4 +38,5 @@ using CancelToken = std::atomic<bool>;
 struct RunOutcome {
     bool completed = true;     // false: cancelled, the run's colours are partly written
     uint64_t cycledPixels = 0; // pixels whose iteration was found to repeat and jumped to its end
+    uint64_t provenPixels = 0; // pixels shown never to escape and ended at once (Mandelbrot view)
 };

@@ -66,6 +66,7 @@ private:
 struct KernelPicture {
     std::vector<uint32_t> colors;
     uint64_t cycledPixels = 0;
+    uint64_t provenPixels = 0;
 };
 
 // Short runs make groups of pixels across columns; long ones, groups within a column.
@@ -83,6 +84,7 @@ KernelPicture ComputeWithKernel(Kernel kernel, const DrawingSetup& setup, uint32
         const RunOutcome outcome = ComputeRuns(kernel, job, runs, notCancelled);
         EXPECT_TRUE(outcome.completed);
         picture.cycledPixels += outcome.cycledPixels;
+        picture.provenPixels += outcome.provenPixels;
     }
     return picture;
 }
@@ -304,6 +306,7 @@ std::vector<ParameterSet> RepeatingSets()
     for (const uint32_t adder : {168u, 171u, 173u}) // depths near 100000
         sets.push_back({View::Mandelbrot, {-0.6, 0.2, -0.4, 0.4, 0, 0, kColorCount, adder}, 12, 9});
     sets.push_back({View::Mandelbrot, {-1.2, -0.8, -0.1, 0.1, 0, 0, kColorCount, 170}, 12, 9}); // period 2
+    sets.push_back({View::Mandelbrot, {-0.14, -0.1, 0.72, 0.76, 0, 0, kColorCount, 170}, 12, 9}); // period 3
     for (const uint32_t n : {100000u, 100001u, 100003u, 100006u}) {
         sets.push_back({View::Julia, {-0.6, 0.6, -0.4, 0.4, -1.0, 0.0, n, 1}, 12, 9}); // period 2
         sets.push_back({View::Julia, {-0.3, 0.3, -0.2, 0.2, -0.12, 0.75, n, 1}, 12, 9}); // period 3
@@ -321,7 +324,8 @@ TEST_P(EachKernel, JumpsRepeatingPointsToTheColourOfTheirDepth)
         const ParameterSet& set = sets[i];
         const KernelPicture picture =
             ComputeWithKernel(GetParam(), PrepareDrawing(set.view, set.params, set.width, set.height));
-        EXPECT_GT(picture.cycledPixels, 0u) << Describe(set);
+        // In the Mandelbrot view the proof that a point never escapes may end it first (periods 1 and 2).
+        EXPECT_GT(picture.cycledPixels + picture.provenPixels, 0u) << Describe(set);
         ExpectSamePicture(ReferenceOf(sets, i), picture.colors, set);
     }
 }

@@ -1,0 +1,140 @@
+// A proof, for one Mandelbrot point, that its orbit as the view's rule computes it in doubles never escapes.
+//
+// Why it is exact. Let F be the rule's step as computed in doubles (rule_steps.h: five roundings) and f
+// the same step z -> z^2 + c in exact arithmetic. Where |z| <= R, each rounding is at most u = 2^-53
+// times its result, and summed they give |F(z) - f(z)| <= E(R) = 4u (2 R^2 + |cx| + |cy|), plus a
+// trace for underflow. Take a disc B_0 about a double m_0 with radius rho_0, centres m_k = F(m_{k-1})
+// and radii
+//     rho_k = rho_{k-1} (2 |m_{k-1}| + rho_{k-1}) + E(|m_{k-1}| + rho_{k-1}) + E(|m_{k-1}|).
+// Since f(z) - f(m) = (z - m)(z + m), F maps every double of B_{k-1} into B_k. If B_p lies inside B_0,
+// an orbit that is in B_0 is in B_0 again p steps later, and so in B_0, ..., B_{p-1} for ever; if all
+// of these lie within |z| <= 1.9, every zr^2 + zi^2 that it tests is below 1.9^2 (1 + u)^2 < 4, and it
+// never escapes. Every bound here is computed by UpperBound, which rounds each result up past its own
+// rounding error, so that rounding only makes the proof more careful.
+//
+// The disc is taken about a point of the attracting cycle of period 1 or 2 (the cardioid's fixed point,
+// the largest bulb's 2-cycle), its radius about (1 - |multiplier|) / 8: the proof holds once the orbit
+// comes that near the cycle, which near the cardioid's edge takes about 1 / (1 - |multiplier|) steps.
+#include "fractal/rules/interior_proof.h"
+
+#include "fractal/kernels/rule_steps.h"
+
+#include <algorithm>
+#include <cmath>
+#include <complex>
+
+namespace {
+
+constexpr double kUnitRoundoff = 0x1p-53;
+// Every disc lies within this distance of 0, well inside the escape circle |z| = 2.
+constexpr double kSafeReach = 1.9;
+
+// A non-negative real number known from above. Each operation moves its rounded result up by more than
+// the rounding error can be (at most 2^-53 of it, and 2^-1075 where a product underflows).
+class UpperBound {
+public:
+    // An exact value, or one already known to bound the number from above.
+    explicit UpperBound(double value) : value_(value) {}
+
+    double Value() const { return value_; }
+
+    friend UpperBound operator+(UpperBound a, UpperBound b) { return Up(a.value_ + b.value_); }
+    friend UpperBound operator*(UpperBound a, UpperBound b) { return Up(a.value_ * b.value_); }
+    friend UpperBound Sqrt(UpperBound a) { return Up(std::sqrt(a.value_)); }
+    // |a - b| of two doubles.
+    static UpperBound Distance(double a, double b) { return Up(std::fabs(a - b)); }
+    // |(ar, ai) - (br, bi)| of two complex numbers in doubles.
+    static UpperBound Distance(double ar, double br, double ai, double bi)
+    {
+        const UpperBound re = Distance(ar, br), im = Distance(ai, bi);
+        return Sqrt(re * re + im * im);
+    }
+
+private:
+    static UpperBound Up(double rounded) { return UpperBound((rounded + rounded * 0x1p-50) + 0x1p-1000); }
+
+    double value_;
+};
+
+UpperBound Magnitude(double re, double im)
+{
+    return UpperBound::Distance(re, 0.0, im, 0.0);
+}
+
+// Bounds |F(z) - f(z)| where |z| <= reach: the rounding of one step.
+UpperBound StepRoundingError(UpperBound reach, UpperBound constantSize)
+{
+    const UpperBound twoSquares = UpperBound(2.0) * reach * reach;
+    return UpperBound(4.0 * kUnitRoundoff) * (twoSquares + constantSize);
+}
+
+} // namespace
+
+bool DiscMapsIntoItself(double zr, double zi, double radius, double cx, double cy, int period)
+{
+    if (!(radius >= 0.0))
+        return false;
+    const UpperBound constantSize = UpperBound(std::fabs(cx)) + UpperBound(std::fabs(cy));
+    double centreZr = zr, centreZi = zi;
+    UpperBound spread(radius);
+    for (int k = 0; k < period; ++k) {
+        const UpperBound centre = Magnitude(centreZr, centreZi);
+        const UpperBound reach = centre + spread;
+        if (!(reach.Value() <= kSafeReach))
+            return false;
+        spread = spread * (centre + centre + spread) + StepRoundingError(reach, constantSize) +
+                 StepRoundingError(centre, constantSize);
+        double zr2, zi2;
+        RuleStep<View::Mandelbrot>(centreZr, centreZi, zr2, zi2, cx, cy);
+    }
+    const UpperBound drift = UpperBound::Distance(centreZr, zr, centreZi, zi);
+    return (drift + spread).Value() <= radius;
+}
+
+namespace {
+
+// The square root with a real part of at least 0 (as std::sqrt gives it, without its care for
+// infinities and overflow, which the proof's points never come near).
+std::complex<double> SquareRoot(std::complex<double> a)
+{
+    const double size = std::sqrt(std::norm(a));
+    const double re = std::sqrt((size + a.real()) / 2.0);
+    const double im = std::sqrt((size - a.real()) / 2.0);
+    return {re, std::signbit(a.imag()) ? -im : im};
+}
+
+// The point of the view's attracting cycle of period 1 or 2 nearest to z, in doubles; a guess that the
+// proof checks. The fixed point solves w^2 - w + c = 0, the 2-cycle's points w^2 + w + c + 1 = 0.
+std::complex<double> NearestCyclePoint(std::complex<double> z, std::complex<double> c, int period)
+{
+    const double b = period == 1 ? -1.0 : 1.0;
+    const double constant = period == 1 ? 0.0 : 1.0;
+    const std::complex<double> root = SquareRoot(b * b - 4.0 * (c + constant));
+    const std::complex<double> w1 = (-b + root) / 2.0, w2 = (-b - root) / 2.0;
+    return std::norm(z - w1) <= std::norm(z - w2) ? w1 : w2;
+}
+
+} // namespace
+
+bool ProvenNeverEscapes(double zr, double zi, double cx, double cy)
+{
+    const int period = AttractingPeriod(cx, cy);
+    if (period == 0)
+        return false;
+    const std::complex<double> z(zr, zi), c(cx, cy);
+    const std::complex<double> cyclePoint = NearestCyclePoint(z, c, period);
+    // |multiplier| of the cycle: how much p steps shrink a small disc about it.
+    double multiplier = 2.0 * std::sqrt(std::norm(cyclePoint));
+    if (period == 2)
+        multiplier *= 2.0 * std::sqrt(std::norm(cyclePoint * cyclePoint + c));
+    const double slack = 1.0 - multiplier;
+    const double distance = std::sqrt(std::norm(z - cyclePoint));
+    // A disc of radius r about the cycle point grows to about r * multiplier + 6 r^2 in p steps, so
+    // r = slack / 8 holds it, and any disc from there to about twice that: the proof is tried only
+    // where z lies in one. This guess only spares the proof where it would fail.
+    if (!(slack > 0.0 && distance < slack / 4.0))
+        return false;
+    const double radius = std::max(distance + distance * 0x1p-20, slack / 8.0);
+    return UpperBound::Distance(zr, cyclePoint.real(), zi, cyclePoint.imag()).Value() <= radius &&
+           DiscMapsIntoItself(cyclePoint.real(), cyclePoint.imag(), radius, cx, cy, period);
+}
