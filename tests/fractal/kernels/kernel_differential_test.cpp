@@ -6,6 +6,7 @@
 #include "fractal/engine/usable_processors.h"
 #include "fractal/kernels/kernel_choice.h"
 #include "tests/fractal/kernels/each_kernel.h"
+#include "tests/fractal/kernels/interior_sweep.h"
 
 #include <gtest/gtest.h>
 
@@ -328,6 +329,17 @@ TEST_P(EachKernel, JumpsRepeatingPointsToTheColourOfTheirDepth)
         EXPECT_GT(picture.cycledPixels + picture.provenPixels, 0u) << Describe(set);
         ExpectSamePicture(ReferenceOf(sets, i), picture.colors, set);
     }
+}
+
+// Interior pixels near the edges come out as the plain rule colours them, run to the depth, at several
+// depths; and many of them were ended by the proof, so that this looks at it.
+TEST_P(EachKernel, ColoursPixelsOnTheEdgesOfTheCardioidAndBulbAsThePlainRule)
+{
+    const SweepPlan plan{{1e-2, 1e-5}, {{21042, 48}, {1677, 24}, {168, 12}}};
+    const SweepResult result = RunInteriorSweep(plan, GetParam());
+    for (const std::string& fault : result.faults)
+        ADD_FAILURE() << fault;
+    EXPECT_GT(result.provenPixels, result.pixels / 5);
 }
 
 INSTANTIATE_TEST_SUITE_P(Kernels, EachKernel, testing::ValuesIn(kAllKernels), KernelTestName);
