@@ -34,6 +34,22 @@ void FilmZoomFramesDrawnAlone(benchmark::State& state)
     state.counters["frames_per_s"] = 1 / perFrame;
 }
 
+// Frame 40 of the same zoom in 120 frames: two thirds of its pixels lie in the cardioid near its neck
+// and never escape, which the proof that such a point never escapes ends early.
+void InteriorHeavyFilmFrame(benchmark::State& state)
+{
+    const MandelbrotFields frame40{"-0.7804363489090251", "-0.6911569632665542", "0.07511564179140096",
+                                   "0.144366119515571", "21042"};
+    BenchPicture picture{View::Mandelbrot, {}, 1280, 720};
+    ReadViewFields(frame40, picture.params);
+    TimedHost host;
+    double seconds = 0;
+    for (auto _ : state)
+        seconds += host.Draw(picture);
+    state.counters["frame_ms"] = seconds / double(state.iterations()) * 1e3;
+}
+
 } // namespace
 
 BENCHMARK(FilmZoomFramesDrawnAlone)->Iterations(3)->Unit(benchmark::kSecond);
+BENCHMARK(InteriorHeavyFilmFrame)->Iterations(15)->Unit(benchmark::kMillisecond);

@@ -19,9 +19,7 @@
 
 #include "fractal/kernels/rule_steps.h"
 
-#include <algorithm>
 #include <cmath>
-#include <complex>
 
 namespace {
 
@@ -93,25 +91,46 @@ bool DiscMapsIntoItself(double zr, double zi, double radius, double cx, double c
 
 namespace {
 
-// The square root with a real part of at least 0 (as std::sqrt gives it, without its care for
-// infinities and overflow, which the proof's points never come near).
-std::complex<double> SquareRoot(std::complex<double> a)
+// A complex number in doubles, with only what the guess of the cycle needs (std::complex would
+// take its magnitudes through hypot and its products through checks for infinities).
+struct Complex {
+    double re, im;
+};
+
+double SquaredMagnitude(Complex a)
 {
-    const double size = std::sqrt(std::norm(a));
-    const double re = std::sqrt((size + a.real()) / 2.0);
-    const double im = std::sqrt((size - a.real()) / 2.0);
-    return {re, std::signbit(a.imag()) ? -im : im};
+    return a.re * a.re + a.im * a.im;
 }
 
-// The point of the view's attracting cycle of period 1 or 2 nearest to z, in doubles; a guess that the
-// proof checks. The fixed point solves w^2 - w + c = 0, the 2-cycle's points w^2 + w + c + 1 = 0.
-std::complex<double> NearestCyclePoint(std::complex<double> z, std::complex<double> c, int period)
+// The square root with a real part of at least 0.
+Complex SquareRoot(Complex a)
 {
-    const double b = period == 1 ? -1.0 : 1.0;
-    const double constant = period == 1 ? 0.0 : 1.0;
-    const std::complex<double> root = SquareRoot(b * b - 4.0 * (c + constant));
-    const std::complex<double> w1 = (-b + root) / 2.0, w2 = (-b - root) / 2.0;
-    return std::norm(z - w1) <= std::norm(z - w2) ? w1 : w2;
+    const double size = std::sqrt(SquaredMagnitude(a));
+    const double im = std::sqrt((size - a.re) / 2.0);
+    return {std::sqrt((size + a.re) / 2.0), std::signbit(a.im) ? -im : im};
+}
+
+// A guess, which the proof checks, at the point of c's attracting cycle nearest to z, and the
+// cycle's |multiplier| (how much p steps shrink a small disc about it). The fixed point solves
+// w^2 - w + c = 0: it is (1 - sqrt(1 - 4c)) / 2, the root with |2w| < 1. The 2-cycle's points solve
+// w^2 + w + c + 1 = 0, their product is c + 1, and the multiplier 4 (c + 1).
+struct CycleGuess {
+    Complex point;
+    double multiplier;
+};
+
+CycleGuess GuessCycle(Complex z, Complex c, int period)
+{
+    if (period == 1) {
+        const Complex root = SquareRoot({1.0 - 4.0 * c.re, -4.0 * c.im});
+        const Complex point{(1.0 - root.re) / 2.0, -root.im / 2.0};
+        return {point, 2.0 * std::sqrt(SquaredMagnitude(point))};
+    }
+    const Complex root = SquareRoot({-3.0 - 4.0 * c.re, -4.0 * c.im});
+    const Complex first{(-1.0 + root.re) / 2.0, root.im / 2.0}, second{(-1.0 - root.re) / 2.0, -root.im / 2.0};
+    const bool nearerFirst = SquaredMagnitude({z.re - first.re, z.im - first.im}) <=
+                             SquaredMagnitude({z.re - second.re, z.im - second.im});
+    return {nearerFirst ? first : second, 4.0 * std::sqrt(SquaredMagnitude({c.re + 1.0, c.im}))};
 }
 
 } // namespace
@@ -121,20 +140,17 @@ bool ProvenNeverEscapes(double zr, double zi, double cx, double cy)
     const int period = AttractingPeriod(cx, cy);
     if (period == 0)
         return false;
-    const std::complex<double> z(zr, zi), c(cx, cy);
-    const std::complex<double> cyclePoint = NearestCyclePoint(z, c, period);
-    // |multiplier| of the cycle: how much p steps shrink a small disc about it.
-    double multiplier = 2.0 * std::sqrt(std::norm(cyclePoint));
-    if (period == 2)
-        multiplier *= 2.0 * std::sqrt(std::norm(cyclePoint * cyclePoint + c));
-    const double slack = 1.0 - multiplier;
-    const double distance = std::sqrt(std::norm(z - cyclePoint));
+    const CycleGuess cycle = GuessCycle({zr, zi}, {cx, cy}, period);
+    const double slack = 1.0 - cycle.multiplier;
+    const double squaredDistance = SquaredMagnitude({zr - cycle.point.re, zi - cycle.point.im});
     // A disc of radius r about the cycle point grows to about r * multiplier + 6 r^2 in p steps, so
     // r = slack / 8 holds it, and any disc from there to about twice that: the proof is tried only
     // where z lies in one. This guess only spares the proof where it would fail.
-    if (!(slack > 0.0 && distance < slack / 4.0))
+    if (!(slack > 0.0 && squaredDistance * 16.0 < slack * slack))
         return false;
-    const double radius = std::max(distance + distance * 0x1p-20, slack / 8.0);
-    return UpperBound::Distance(zr, cyclePoint.real(), zi, cyclePoint.imag()).Value() <= radius &&
-           DiscMapsIntoItself(cyclePoint.real(), cyclePoint.imag(), radius, cx, cy, period);
+    const double radius = squaredDistance * 64.0 <= slack * slack
+                              ? slack / 8.0
+                              : std::sqrt(squaredDistance) * (1.0 + 0x1p-20);
+    return UpperBound::Distance(zr, cycle.point.re, zi, cycle.point.im).Value() <= radius &&
+           DiscMapsIntoItself(cycle.point.re, cycle.point.im, radius, cx, cy, period);
 }
