@@ -1,0 +1,101 @@
+// The map: the page opens and fills, a tile that it fetched is the renderer's picture of that tile's own
+// fields, a link reopens its view, and the adder is the address's and says when a spot comes out in one colour.
+import { readFileSync } from "node:fs";
+import { join } from "node:path";
+import { DecodePng, FirstDifference, RecordedFields } from "./png_pixels.mjs";
+import { Check, Render, RunTest } from "./explorer_session.mjs";
+
+// The grid's tile (L, x, y): its edges, as the page's grid lays them out.
+function TileFields(level, x, y) {
+    const side = 2 ** (2 - level);
+    const X0 = -2.5 + x * side;
+    const Y1 = 2 - y * side;
+    return { X0, X1: X0 + side, Y0: Y1 - side, Y1 };
+}
+
+async function WaitForFullMap(page) {
+    await page.waitForFunction(() => window.explorer?.viewer.world.getItemAt(0)?.getFullyLoaded());
+}
+
+// The tile of the deepest level that the page fetched, as the browser received it, against the renderer.
+async function CheckDeepestTile(tiles, scratch) {
+    const parsed = [...tiles.keys()].map((url) => {
+        const [, level, x, y, adder] = url.match(/\/tile\/([0-9]+)\/([0-9]+)\/([0-9]+)\.png\?adderEd=([0-9]+)$/);
+        return { url, level: Number(level), x: Number(x), y: Number(y), adder };
+    }).sort((a, b) => b.level - a.level);
+    Check(parsed.length > 0, "the page fetched no tile");
+    const tile = parsed[0];
+    const bytes = tiles.get(tile.url);
+    const fields = TileFields(tile.level, tile.x, tile.y);
+    // The tile records its own fields: texts that read back to exactly the grid's doubles.
+    const recorded = RecordedFields(bytes);
+    for (const [name, value] of Object.entries(fields)) {
+        Check(Number(recorded[name]) === value, `${tile.url} records ${name}=${recorded[name]}, not ${value}`);
+    }
+    Check(recorded.adderEd === tile.adder, `${tile.url} records adderEd=${recorded.adderEd}`);
+    const drawn = join(scratch, "tile.png");
+    await Render(["mandelbrot", ...Object.entries(fields).map(([name, value]) => `${name}=${value}`),
+        `adderEd=${tile.adder}`, "--size", "256x256", "-o", drawn]);
+    const difference = FirstDifference(DecodePng(bytes), DecodePng(readFileSync(drawn)));
+    Check(difference === null, `${tile.url} is not the renderer's picture of its fields: ${difference}`);
+    return tile;
+}
+
+// A view opened from its address: the map shows it at its level, with its adder.
+const kViews = [
+    { name: "the whole map", hash: "" },
+    { name: "seahorse valley at level 20", hash: "#x=-0.74364388703&y=0.13182590421&level=20.00&adderEd=3000",
+      x: -0.74364388703, y: 0.13182590421, level: 20, adderEd: "3000" },
+];
+
+await RunTest("explorer.map", async ({ page, address, scratch }) => {
+    for (const view of kViews) {
+        const tiles = new Map();
+        const listener = async (response) => {
+            if (response.url().includes("/tile/") && response.ok()) tiles.set(response.url(), await response.body());
+        };
+        page.on("response", listener);
+        await page.goto(`${address}/${view.hash}`);
+        await WaitForFullMap(page);
+        await page.waitForFunction(() => document.getElementById("field-X0").textContent !== "");
+        page.off("response", listener);
+
+        // The map fills: its middle shows many colours, not the page's background.
+        const shot = DecodePng(await page.locator("#map").screenshot());
+        const colours = new Set();
+        for (let p = 0; p < shot.width * shot.height; p += 7) colours.add(shot.rgba.readUInt32BE(p * 4));
+        Check(colours.size > 50, `${view.name}: the map shows ${colours.size} colours`);
+
+        const tile = await CheckDeepestTile(tiles, scratch);
+        const panel = await page.evaluate(() => Object.fromEntries(["X0", "X1", "Y0", "Y1", "adderEd"].map(
+            (name) => [name, document.getElementById(`field-${name}`).textContent])));
+        const mapWidth = await page.locator("#map").evaluate((map) => map.clientWidth);
+        const pixel = (Number(panel.X1) - Number(panel.X0)) / mapWidth;
+        if (view.x !== undefined) {
+            Check(Number(panel.X0) < view.x && view.x < Number(panel.X1) &&
+                Number(panel.Y0) < view.y && view.y < Number(panel.Y1), `${view.name}: the panel shows ${JSON.stringify(panel)}`);
+            Check(panel.adderEd === view.adderEd && tile.adder === view.adderEd, `${view.name}: adderEd ${panel.adderEd}`);
+            // One screen pixel is a pixel of the address's level.
+            Check(Math.abs(pixel / 2 ** -(view.level + 6) - 1) < 0.01, `${view.name}: a screen pixel is ${pixel} wide`);
+            Check(tile.level === view.level, `${view.name}: the deepest tile fetched is of level ${tile.level}`);
+        }
+        // The address holds the view that the map shows.
+        const hash = new URLSearchParams((await page.evaluate(() => location.hash)).slice(1));
+        Check(view.level === undefined || Math.abs(Number(hash.get("level")) - view.level) < 0.01,
+            `${view.name}: the address says level ${hash.get("level")}`);
+        Check(hash.get("adderEd") === panel.adderEd, `${view.name}: the address says adderEd ${hash.get("adderEd")}`);
+    }
+
+    // adderEd 16777215 steps no point: every tile is of one colour, and the page says so; a smaller adder
+    // reloads the tiles, and the note goes.
+    await page.goto(`${address}/#x=-0.5&y=0&level=1&adderEd=16777215`);
+    await WaitForFullMap(page);
+    await page.waitForFunction(() => /one colour/.test(document.getElementById("tile-note").textContent));
+    const reload = page.waitForResponse((response) => /\/tile\/.*adderEd=4000$/.test(response.url()));
+    await page.fill("#adder", "4000");
+    await page.press("#adder", "Enter");
+    await reload;
+    await WaitForFullMap(page);
+    await page.waitForFunction(() => document.getElementById("tile-note").textContent === "" &&
+        /adderEd=4000$/.test(location.hash));
+});
