@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building, running and testing Kvirlamo need (Debian 12, as root),
-# and any further packages named as arguments.
+# and any further packages named as arguments: node and npm for the explorer's page, chromium for its
+# browser tests.
 set -euo pipefail
 
 packages=(
@@ -8,9 +9,11 @@ packages=(
     qt6-base-dev libgl-dev zlib1g-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth x11-utils xdotool imagemagick pngcheck
-    locales
+    locales chromium
     "$@"
 )
+# A node of another origin (NodeSource's, which holds npm) serves as well as Debian's.
+command -v npm >/dev/null || packages+=(nodejs npm)
 
 missing=()
 for package in "${packages[@]}"; do
