@@ -52,6 +52,7 @@ class Explorer {
         this.viewer.addHandler("tile-loaded", (event) => this.TileLoaded(event));
         this.viewer.addHandler("animation", () => this.Moved());
         this.viewer.addHandler("animation-finish", () => this.Settled());
+        this.viewer.addHandler("update-viewport", () => this.ShowTileNote());
         this.viewer.addHandler("resize", () => this.Settled());
         this.viewer.addHandler("canvas-click", (event) => {
             if (event.quick) this.point.Click(this.PointTexts(event.position));
@@ -124,19 +125,21 @@ class Explorer {
     TileLoaded(event) {
         const reason = event.tileRequest?.getResponseHeader(kOneColorHeader);
         if (reason) this.oneColor.set(event.tile.getUrl(), reason);
-        this.ShowTileNote();
     }
 
-    // Says so when the tile at the centre of the view, at the level that is drawn, is of one colour.
+    // Says so when the finest tile drawn at the centre of the view is of one colour.
     ShowTileNote() {
-        const level = Math.min(Math.max(Math.ceil(this.Level() - 1e-9), 0), kDeepestLevel);
         const center = this.viewer.viewport.getCenter(true);
-        const tiles = 2 ** level;
-        const x = Math.min(Math.max(Math.floor(center.x * tiles), 0), tiles - 1);
-        const y = Math.min(Math.max(Math.floor(center.y * tiles), 0), tiles - 1);
-        const reason = this.oneColor.get(TileUrl(level + kViewerLevelOffset, x, y, this.adder));
-        document.getElementById("tile-note").textContent = reason ?
-            `This spot comes out in one colour at adderEd ${this.adder} (${reason}); try a smaller adder.` : "";
+        let finest = null;
+        for (const { tile } of this.viewer.world.getItemAt(0)?.getTilesToDraw() ?? []) {
+            const tiles = 2 ** (tile.level - kViewerLevelOffset);
+            if (Math.floor(center.x * tiles) === tile.x && Math.floor(center.y * tiles) === tile.y &&
+                (!finest || tile.level > finest.level)) finest = tile;
+        }
+        const reason = finest && this.oneColor.get(finest.getUrl());
+        const note = reason ? `This spot comes out in one colour at adderEd ${this.adder} (${reason}); try a smaller adder.` : "";
+        const shown = document.getElementById("tile-note");
+        if (shown.textContent !== note) shown.textContent = note;
     }
 
     Moved() {
@@ -149,7 +152,6 @@ class Explorer {
 
     Settled() {
         this.Moved();
-        this.ShowTileNote();
         const viewport = this.viewer.viewport;
         const level = this.Level();
         history.replaceState(null, "", AddressOf(MapPoint(viewport.getCenter(true)), level, this.adder));

@@ -1,5 +1,5 @@
 // A browser test's session: the renderer's server on a free loopback port and Debian's chromium on its page,
-// both stopped by their ids however the test ends.
+// both stopped however the test ends (the server by its process, the browser through playwright).
 import { spawn, execFile } from "node:child_process";
 import { mkdtempSync, rmSync } from "node:fs";
 import { createRequire } from "node:module";
@@ -17,17 +17,17 @@ export const kPatience = 60000;
 // Runs a test on a fresh server and browser and exits 0 when it passes, 1 with one line when it fails.
 export async function RunTest(name, test) {
     const scratch = mkdtempSync(join(tmpdir(), "kvirlamo-explorer-"));
-    let server, browser;
+    let server, context;
     try {
         server = await StartServer();
-        browser = await chromium.launch({
+        // A fresh profile each time (playwright passes it as --user-data-dir).
+        context = await chromium.launchPersistentContext(join(scratch, "profile"), {
             executablePath: "/usr/bin/chromium",
             args: ["--headless", "--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run",
-                "--disable-background-networking", "--disable-component-update", "--disable-sync",
-                `--user-data-dir=${join(scratch, "profile")}`],
+                "--disable-background-networking", "--disable-component-update", "--disable-sync"],
+            viewport: { width: 1280, height: 800 },
             timeout: kPatience,
         });
-        const context = await browser.newContext({ viewport: { width: 1280, height: 800 } });
         await context.grantPermissions(["clipboard-read", "clipboard-write"], { origin: server.address });
         const page = await context.newPage();
         page.setDefaultTimeout(kPatience);
@@ -40,7 +40,7 @@ export async function RunTest(name, test) {
         console.error(`${name}: ${error.stack ?? error}`);
         process.exitCode = 1;
     } finally {
-        await browser?.close().catch(() => {});
+        await context?.close().catch(() => {});
         if (server) await server.Stop();
         rmSync(scratch, { recursive: true, force: true });
     }

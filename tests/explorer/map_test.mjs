@@ -44,8 +44,8 @@ async function CheckDeepestTile(tiles, scratch) {
 // A view opened from its address: the map shows it at its level, with its adder.
 const kViews = [
     { name: "the whole map", hash: "" },
-    { name: "seahorse valley at level 20", hash: "#x=-0.74364388703&y=0.13182590421&level=20.00&adderEd=3000",
-      x: -0.74364388703, y: 0.13182590421, level: 20, adderEd: "3000" },
+    { name: "seahorse valley at level 20.5", hash: "#x=-0.74364388703&y=0.13182590421&level=20.50&adderEd=3000",
+      x: -0.74364388703, y: 0.13182590421, level: 20.5, adderEd: "3000" },
 ];
 
 await RunTest("explorer.map", async ({ page, address, scratch }) => {
@@ -55,6 +55,8 @@ await RunTest("explorer.map", async ({ page, address, scratch }) => {
             if (response.url().includes("/tile/") && response.ok()) tiles.set(response.url(), await response.body());
         };
         page.on("response", listener);
+        // A fresh load: from the same page, a new address would only change its hash.
+        await page.goto("about:blank");
         await page.goto(`${address}/${view.hash}`);
         await WaitForFullMap(page);
         await page.waitForFunction(() => document.getElementById("field-X0").textContent !== "");
@@ -77,7 +79,9 @@ await RunTest("explorer.map", async ({ page, address, scratch }) => {
             Check(panel.adderEd === view.adderEd && tile.adder === view.adderEd, `${view.name}: adderEd ${panel.adderEd}`);
             // One screen pixel is a pixel of the address's level.
             Check(Math.abs(pixel / 2 ** -(view.level + 6) - 1) < 0.01, `${view.name}: a screen pixel is ${pixel} wide`);
-            Check(tile.level === view.level, `${view.name}: the deepest tile fetched is of level ${tile.level}`);
+            // Tiles fine enough that none is drawn stretched, and no finer than needed.
+            Check(tile.level >= view.level && tile.level <= view.level + 1,
+                `${view.name}: the deepest tile fetched is of level ${tile.level}`);
         }
         // The address holds the view that the map shows.
         const hash = new URLSearchParams((await page.evaluate(() => location.hash)).slice(1));
@@ -88,6 +92,7 @@ await RunTest("explorer.map", async ({ page, address, scratch }) => {
 
     // adderEd 16777215 steps no point: every tile is of one colour, and the page says so; a smaller adder
     // reloads the tiles, and the note goes.
+    await page.goto("about:blank");
     await page.goto(`${address}/#x=-0.5&y=0&level=1&adderEd=16777215`);
     await WaitForFullMap(page);
     await page.waitForFunction(() => /one colour/.test(document.getElementById("tile-note").textContent));

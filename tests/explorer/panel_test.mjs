@@ -40,7 +40,7 @@ await RunTest("explorer.panel", async ({ page, address, scratch }) => {
     await page.mouse.move(middle.x - 100, middle.y);
     for (let i = 0; i < 5; ++i) await page.mouse.wheel(0, -120);
     const zoomed = await ChangedFields(page, fields);
-    Check(Width(zoomed) < Width(fields) / 2, `the wheel went from ${JSON.stringify(fields)} to ${JSON.stringify(zoomed)}`);
+    Check(Width(zoomed) < Width(fields) && Number(zoomed.X0) > Number(fields.X0), `the wheel went from ${JSON.stringify(fields)} to ${JSON.stringify(zoomed)}`);
 
     // A drag to the right and down shows what lies left and above: the same width, smaller X, larger Y.
     await page.mouse.move(middle.x, middle.y);

@@ -94,6 +94,7 @@ await RunTest("explorer.point", async ({ page, address, scratch }) => {
     const screenshot = process.env.KVIRLAMO_EXPLORER_SCREENSHOT;
     if (screenshot) {
         await page.uncheck("#dragon-switch");
+        await page.goto("about:blank");
         await page.goto(`${address}/#x=-0.7453&y=0.1127&level=10.3&adderEd=4384`);
         await page.waitForFunction(() => window.explorer?.viewer.world.getItemAt(0)?.getFullyLoaded());
         await page.mouse.click(at(-40, 30).x, at(-40, 30).y);
