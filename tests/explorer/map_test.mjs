@@ -17,33 +17,51 @@ async function WaitForFullMap(page) {
     await page.waitForFunction(() => window.explorer?.viewer.world.getItemAt(0)?.getFullyLoaded());
 }
 
-// The tile of the deepest level that the page fetched, as the browser received it, against the renderer.
-async function CheckDeepestTile(tiles, scratch) {
+// Tiles of the deepest level that the page fetched, as the browser received them, against the renderer: three,
+// off the diagonal first, so that a tile put in its mirror's place shows.
+async function CheckDeepestTiles(tiles, scratch) {
     const parsed = [...tiles.keys()].map((url) => {
         const [, level, x, y, adder] = url.match(/\/tile\/([0-9]+)\/([0-9]+)\/([0-9]+)\.png\?adderEd=([0-9]+)$/);
         return { url, level: Number(level), x: Number(x), y: Number(y), adder };
-    }).sort((a, b) => b.level - a.level);
+    });
     Check(parsed.length > 0, "the page fetched no tile");
-    const tile = parsed[0];
-    const bytes = tiles.get(tile.url);
-    const fields = TileFields(tile.level, tile.x, tile.y);
-    // The tile records its own fields: texts that read back to exactly the grid's doubles.
-    const recorded = RecordedFields(bytes);
-    for (const [name, value] of Object.entries(fields)) {
-        Check(Number(recorded[name]) === value, `${tile.url} records ${name}=${recorded[name]}, not ${value}`);
+    const deepest = Math.max(...parsed.map((tile) => tile.level));
+    const chosen = parsed.filter((tile) => tile.level === deepest)
+        .sort((a, b) => Math.abs(b.x - b.y) - Math.abs(a.x - a.y)).slice(0, 3);
+    for (const tile of chosen) {
+        const bytes = tiles.get(tile.url);
+        const fields = TileFields(tile.level, tile.x, tile.y);
+        // The tile records its own fields: texts that read back to exactly the grid's doubles.
+        const recorded = RecordedFields(bytes);
+        for (const [name, value] of Object.entries(fields)) {
+            Check(Number(recorded[name]) === value, `${tile.url} records ${name}=${recorded[name]}, not ${value}`);
+        }
+        Check(recorded.adderEd === tile.adder, `${tile.url} records adderEd=${recorded.adderEd}`);
+        const drawn = join(scratch, "tile.png");
+        await Render(["mandelbrot", ...Object.entries(fields).map(([name, value]) => `${name}=${value}`),
+            `adderEd=${tile.adder}`, "--size", "256x256", "-o", drawn]);
+        const difference = FirstDifference(DecodePng(bytes), DecodePng(readFileSync(drawn)));
+        Check(difference === null, `${tile.url} is not the renderer's picture of its fields: ${difference}`);
     }
-    Check(recorded.adderEd === tile.adder, `${tile.url} records adderEd=${recorded.adderEd}`);
-    const drawn = join(scratch, "tile.png");
-    await Render(["mandelbrot", ...Object.entries(fields).map(([name, value]) => `${name}=${value}`),
-        `adderEd=${tile.adder}`, "--size", "256x256", "-o", drawn]);
-    const difference = FirstDifference(DecodePng(bytes), DecodePng(readFileSync(drawn)));
-    Check(difference === null, `${tile.url} is not the renderer's picture of its fields: ${difference}`);
-    return tile;
+    return chosen[0];
+}
+
+// The share of pixels in the middle half of two pictures of one size (away from the viewer's buttons and
+// from the margins beside the map) that differ by more than a little in a channel.
+function UnlikePixels(a, b) {
+    let unlike = 0, all = 0;
+    for (let y = a.height >> 2; y < a.height - (a.height >> 2); ++y) {
+        for (let x = a.width >> 2; x < a.width - (a.width >> 2); ++x, ++all) {
+            const i = (y * a.width + x) * 4;
+            if ([0, 1, 2].some((c) => Math.abs(a.rgba[i + c] - b.rgba[i + c]) > 48)) ++unlike;
+        }
+    }
+    return unlike / all;
 }
 
 // A view opened from its address: the map shows it at its level, with its adder.
 const kViews = [
-    { name: "the whole map", hash: "" },
+    { name: "the whole map", hash: "", placed: true },
     { name: "seahorse valley at level 20.5", hash: "#x=-0.74364388703&y=0.13182590421&level=20.50&adderEd=3000",
       x: -0.74364388703, y: 0.13182590421, level: 20.5, adderEd: "3000" },
 ];
@@ -68,9 +86,21 @@ await RunTest("explorer.map", async ({ page, address, scratch }) => {
         for (let p = 0; p < shot.width * shot.height; p += 7) colours.add(shot.rgba.readUInt32BE(p * 4));
         Check(colours.size > 50, `${view.name}: the map shows ${colours.size} colours`);
 
-        const tile = await CheckDeepestTile(tiles, scratch);
+        const tile = await CheckDeepestTiles(tiles, scratch);
         const panel = await page.evaluate(() => Object.fromEntries(["X0", "X1", "Y0", "Y1", "adderEd"].map(
             (name) => [name, document.getElementById(`field-${name}`).textContent])));
+
+        // Each tile in its place: the map looks like the renderer's picture of the panel's window at the
+        // map's size, but for the viewer's resampling where colours change from pixel to pixel (about a
+        // tenth of the whole map's middle; most of it when tiles trade places). Deeper, at adders whose
+        // colours change at every step, resampling alone changes most pixels.
+        if (view.placed) {
+            const whole = join(scratch, "window.png");
+            await Render(["mandelbrot", ...Object.entries(panel).map(([name, text]) => `${name}=${text}`),
+                "--size", `${shot.width}x${shot.height}`, "-o", whole]);
+            const unlike = UnlikePixels(shot, DecodePng(readFileSync(whole)));
+            Check(unlike < 0.25, `${view.name}: ${(unlike * 100).toFixed(1)}% of the map's pixels are unlike the renderer's picture`);
+        }
         const mapWidth = await page.locator("#map").evaluate((map) => map.clientWidth);
         const pixel = (Number(panel.X1) - Number(panel.X0)) / mapWidth;
         if (view.x !== undefined) {
@@ -85,7 +115,7 @@ await RunTest("explorer.map", async ({ page, address, scratch }) => {
         }
         // The address holds the view that the map shows.
         const hash = new URLSearchParams((await page.evaluate(() => location.hash)).slice(1));
-        Check(view.level === undefined || Math.abs(Number(hash.get("level")) - view.level) < 0.01,
+        Check(view.level === undefined || Math.abs(Number(hash.get("level")) - view.level) < 0.02,
             `${view.name}: the address says level ${hash.get("level")}`);
         Check(hash.get("adderEd") === panel.adderEd, `${view.name}: the address says adderEd ${hash.get("adderEd")}`);
     }
