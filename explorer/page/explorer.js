@@ -10,6 +10,19 @@ import { StoredAdder, WherePanel } from "./where_panel.js";
 const kWholeMap = { X0: "-2.5", X1: "1.5", Y0: "-2", Y1: "2" };
 const kOneColorHeader = "X-Kvirlamo-One-Color";
 
+// OpenSeadragon intersects rectangles with an absolute tolerance of 1e-10, which takes a view narrower than
+// that (from about level 35 down) for the whole map, and then asks for 2^45 tiles at once. The map never
+// turns, so its rectangles meet exactly where their edges say.
+const RoundedIntersection = OpenSeadragon.Rect.prototype.intersection;
+OpenSeadragon.Rect.prototype.intersection = function (other) {
+    if (this.degrees !== 0 || other.degrees !== 0) return RoundedIntersection.call(this, other);
+    const left = Math.max(this.x, other.x);
+    const top = Math.max(this.y, other.y);
+    const right = Math.min(this.x + this.width, other.x + other.width);
+    const bottom = Math.min(this.y + this.height, other.y + other.height);
+    return right < left || bottom < top ? null : new OpenSeadragon.Rect(left, top, right - left, bottom - top);
+};
+
 function TileSource(adderText) {
     return {
         width: kViewerSide,
@@ -146,7 +159,8 @@ class Explorer {
         const level = this.Level();
         document.getElementById("level").textContent =
             `level ${level.toFixed(2)}, a screen pixel ${PixelSize(level).toExponential(2)} wide`;
-        document.getElementById("depth-note").textContent = level > kDeepestLevel - 0.01 ?
+        // At this depth the viewer's own arithmetic in doubles moves the zoom by a percent or so.
+        document.getElementById("depth-note").textContent = level > kDeepestLevel - 0.05 ?
             "Doubles end here: one step more and neighbouring pixels would no longer have coordinates of their own." : "";
     }
 

@@ -64,6 +64,8 @@ const kViews = [
     { name: "the whole map", hash: "", placed: true },
     { name: "seahorse valley at level 20.5", hash: "#x=-0.74364388703&y=0.13182590421&level=20.50&adderEd=3000",
       x: -0.74364388703, y: 0.13182590421, level: 20.5, adderEd: "3000" },
+    { name: "the deepest level", hash: "#x=-0.74364388703&y=0.13182590421&level=45&adderEd=20000",
+      x: -0.74364388703, y: 0.13182590421, level: 45, adderEd: "20000" },
 ];
 
 await RunTest("explorer.map", async ({ page, address, scratch }) => {
@@ -107,15 +109,18 @@ await RunTest("explorer.map", async ({ page, address, scratch }) => {
             Check(Number(panel.X0) < view.x && view.x < Number(panel.X1) &&
                 Number(panel.Y0) < view.y && view.y < Number(panel.Y1), `${view.name}: the panel shows ${JSON.stringify(panel)}`);
             Check(panel.adderEd === view.adderEd && tile.adder === view.adderEd, `${view.name}: adderEd ${panel.adderEd}`);
-            // One screen pixel is a pixel of the address's level.
-            Check(Math.abs(pixel / 2 ** -(view.level + 6) - 1) < 0.01, `${view.name}: a screen pixel is ${pixel} wide`);
+            // One screen pixel is a pixel of the address's level (but for the viewer's rounding at the deepest).
+            Check(Math.abs(pixel / 2 ** -(view.level + 6) - 1) < 0.03, `${view.name}: a screen pixel is ${pixel} wide`);
             // Tiles fine enough that none is drawn stretched, and no finer than needed.
-            Check(tile.level >= view.level && tile.level <= view.level + 1,
+            Check(tile.level >= view.level && tile.level <= Math.min(view.level + 1, 45),
                 `${view.name}: the deepest tile fetched is of level ${tile.level}`);
         }
+        // Where doubles end, the page says so.
+        const depthNote = await page.textContent("#depth-note");
+        Check((view.level === 45) === /Doubles end here/.test(depthNote), `${view.name}: the bottom of the page says "${depthNote}"`);
         // The address holds the view that the map shows.
         const hash = new URLSearchParams((await page.evaluate(() => location.hash)).slice(1));
-        Check(view.level === undefined || Math.abs(Number(hash.get("level")) - view.level) < 0.02,
+        Check(view.level === undefined || Math.abs(Number(hash.get("level")) - view.level) < 0.05,
             `${view.name}: the address says level ${hash.get("level")}`);
         Check(hash.get("adderEd") === panel.adderEd, `${view.name}: the address says adderEd ${hash.get("adderEd")}`);
     }

@@ -53,6 +53,16 @@ await RunTest("explorer.panel", async ({ page, address, scratch }) => {
         `the drag went from ${JSON.stringify(zoomed)} to ${JSON.stringify(dragged)}`);
     fields = dragged;
 
+    // Keys on the map: + zooms in, the left arrow shows what lies left.
+    await page.focus("#map .openseadragon-canvas");
+    await page.keyboard.press("+");
+    const plus = await ChangedFields(page, fields);
+    Check(Width(plus) < Width(fields), `+ went from ${JSON.stringify(fields)} to ${JSON.stringify(plus)}`);
+    await page.keyboard.press("ArrowLeft");
+    const left = await ChangedFields(page, plus);
+    Check(Number(left.X0) < Number(plus.X0), `the left arrow went from ${JSON.stringify(plus)} to ${JSON.stringify(left)}`);
+    fields = left;
+
     // The picture's command, copied and run, draws the panel's window at the map's width.
     const picture = await Copied(page, "#copy-picture");
     const drawn = join(scratch, "picture.png");
