@@ -95,9 +95,11 @@ await RunTest("explorer.point", async ({ page, address, scratch }) => {
     if (screenshot) {
         await page.uncheck("#dragon-switch");
         await page.goto("about:blank");
-        await page.goto(`${address}/#x=-0.7453&y=0.1127&level=10.3&adderEd=4384`);
+        // The whole set at the stored adder, and the Julia set of the "rabbit", c = -0.123 + 0.745i,
+        // held by a click 173 and 179 pixels of 2^-8.5 from the map's centre.
+        await page.goto(`${address}/#x=-0.6&y=0.25&level=2.5`);
         await page.waitForFunction(() => window.explorer?.viewer.world.getItemAt(0)?.getFullyLoaded());
-        await page.mouse.click(at(-40, 30).x, at(-40, 30).y);
+        await page.mouse.click(at(173, -179).x, at(173, -179).y);
         await SettledPane(page);
         await page.waitForFunction(() => document.getElementById("field-X0").textContent !== "");
         await page.screenshot({ path: screenshot });
