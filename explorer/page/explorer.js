@@ -150,7 +150,7 @@ class Explorer {
                 (!finest || tile.level > finest.level)) finest = tile;
         }
         const reason = finest && this.oneColor.get(finest.getUrl());
-        const note = reason ? `This spot comes out in one colour at adderEd ${this.adder} (${reason}); try a smaller adder.` : "";
+        const note = reason ? `This spot comes out in one colour at adderEd ${this.adder}: ${reason}.` : "";
         const shown = document.getElementById("tile-note");
         if (shown.textContent !== note) shown.textContent = note;
     }

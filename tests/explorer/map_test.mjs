@@ -64,8 +64,10 @@ const kViews = [
     { name: "the whole map", hash: "", placed: true },
     { name: "seahorse valley at level 20.5", hash: "#x=-0.74364388703&y=0.13182590421&level=20.50&adderEd=3000",
       x: -0.74364388703, y: 0.13182590421, level: 20.5, adderEd: "3000" },
-    { name: "the deepest level", hash: "#x=-0.74364388703&y=0.13182590421&level=45&adderEd=20000",
-      x: -0.74364388703, y: 0.13182590421, level: 45, adderEd: "20000" },
+    // c = i, whose orbit falls on a repelling cycle: its neighbours part from it within tens of steps at
+    // any depth, so the deepest level still shows many colours.
+    { name: "the deepest level", hash: "#x=0.0000000000001&y=1.0000000000001&level=45&adderEd=20000",
+      x: 0.0000000000001, y: 1.0000000000001, level: 45, adderEd: "20000" },
 ];
 
 await RunTest("explorer.map", async ({ page, address, scratch }) => {
