@@ -3,8 +3,9 @@
 
 #include <cassert>
 
-DrawingQueue::DrawingQueue(unsigned drawers, Kernel kernel, size_t cacheBytes, std::string software)
-    : software_(std::move(software)), cache_(cacheBytes)
+DrawingQueue::DrawingQueue(unsigned drawers, Kernel kernel, size_t cacheBytes, std::string software,
+                           DrawPicture draw)
+    : software_(std::move(software)), draw_(std::move(draw)), cache_(cacheBytes)
 {
     for (unsigned i = 0; i < drawers; ++i)
         drawers_.emplace_back([this, kernel] {
@@ -27,10 +28,22 @@ void DrawingQueue::Stop()
     drawn_.notify_all();
 }
 
+uint64_t DrawingQueue::Requests()
+{
+    std::lock_guard lock(mutex_);
+    return tickets_;
+}
+
 uint64_t DrawingQueue::DrawingsMade()
 {
     std::lock_guard lock(mutex_);
     return drawingsMade_;
+}
+
+size_t DrawingQueue::Pending()
+{
+    std::lock_guard lock(mutex_);
+    return pending_.size();
 }
 
 std::shared_ptr<const PicturePng> DrawingQueue::Draw(const Picture& picture)
@@ -61,9 +74,7 @@ std::shared_ptr<const PicturePng> DrawingQueue::Draw(const Picture& picture)
         pending_.emplace(ticket, job);
         queued_.notify_one();
     }
-    ++job->waiters;
     drawn_.wait(lock, [&] { return job->done || stopping_; });
-    --job->waiters;
     return job->done ? job->result : nullptr;
 }
 
@@ -80,7 +91,7 @@ void DrawingQueue::DrawJobs(DrawingWorkers& workers)
         assert(!job->taken && !job->done);
         job->taken = true;
         lock.unlock();
-        auto result = std::make_shared<const PicturePng>(DrawPicturePng(job->picture, software_, workers));
+        auto result = std::make_shared<const PicturePng>(draw_(job->picture, software_, workers));
         cache_.Add(job->key, result);
         lock.lock();
         assert(job->taken && byKey_.at(job->key) == job);

@@ -15,6 +15,7 @@
 
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -26,8 +27,12 @@
 
 class DrawingQueue {
 public:
-    // `drawers` threads, each drawing on a worker of its own with the kernel.
-    DrawingQueue(unsigned drawers, Kernel kernel, size_t cacheBytes, std::string software);
+    // How a picture is drawn: DrawPicturePng, or a test's stand-in.
+    using DrawPicture = std::function<PicturePng(const Picture&, const std::string& software, DrawingWorkers&)>;
+
+    // `drawers` threads, each drawing with `draw` on a worker of its own with the kernel.
+    DrawingQueue(unsigned drawers, Kernel kernel, size_t cacheBytes, std::string software,
+                 DrawPicture draw = DrawPicturePng);
     // Stops, and waits for the drawings in progress to end.
     ~DrawingQueue();
     DrawingQueue(const DrawingQueue&) = delete;
@@ -39,8 +44,11 @@ public:
     // Wakes every waiter empty-handed and lets the drawing threads end after their drawing.
     void Stop();
 
-    // What the tests look at: the drawings made, and the cache.
+    // What the tests look at: the requests taken, the drawings made, the pictures waiting for a
+    // drawing thread, and the cache.
+    uint64_t Requests();
     uint64_t DrawingsMade();
+    size_t Pending();
     PictureCache& Cache() { return cache_; }
 
     // Most pictures waiting to be drawn; a request beyond them is turned away.
@@ -51,7 +59,6 @@ private:
         Picture picture;
         std::string key;
         uint64_t newest = 0; // the ticket of its newest request
-        unsigned waiters = 0;
         bool taken = false;
         bool done = false;
         std::shared_ptr<const PicturePng> result;
@@ -60,6 +67,7 @@ private:
     void DrawJobs(DrawingWorkers& workers);
 
     const std::string software_;
+    const DrawPicture draw_;
     PictureCache cache_;
     std::mutex mutex_;
     std::condition_variable queued_; // a job was queued, or the queue stops

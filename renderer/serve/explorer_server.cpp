@@ -95,6 +95,11 @@ ExplorerServer::ExplorerServer(const ServeRequest& request, const std::string& s
     server_->set_keep_alive_timeout(kClientSeconds);
     server_->set_keep_alive_max_count(1000);
     server_->set_payload_max_length(kLongestQuery);
+    // httplib's default also sets SO_REUSEPORT, which would let a second server share a taken port.
+    server_->set_socket_options([](int socket) {
+        const int on = 1;
+        setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    });
     Route();
 }
 

@@ -13,8 +13,9 @@ std::string ViewAnswer(View view, std::complex<double> constant, const std::stri
 {
     ViewFields fields = StoredFields(view);
     const auto facts = FieldFactsOf(view);
-    const std::string real = RealText(constant.real());
-    const std::string imaginary = RealText(constant.imag());
+    // + 0.0 makes a -0 (as sqrt gives for -0i) a 0.
+    const std::string real = RealText(constant.real() + 0.0);
+    const std::string imaginary = RealText(constant.imag() + 0.0);
     SetFieldText(fields, facts[0].name, real);
     SetFieldText(fields, facts[1].name, imaginary);
     const std::string command =

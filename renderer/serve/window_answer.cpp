@@ -43,8 +43,14 @@ std::string FilmCommand(const TileEdges& window, uint32_t adder)
     const double width = window.X1 - window.X0;
     const double height = window.Y1 - window.Y0;
     const double scale = kMapSide / std::max(width, height);
-    const double halfWidth = width >= height ? kMapSide / 2 : width * scale / 2;
-    const double halfHeight = width >= height ? height * scale / 2 : kMapSide / 2;
+    // The whole map's sides in the window's proportions, to six digits: a start needs no more.
+    const auto sixDigits = [](double value) {
+        char text[32];
+        const auto end = std::to_chars(text, text + sizeof text, value, std::chars_format::general, 6).ptr;
+        return *ParseReal(std::string_view(text, end - text));
+    };
+    const double halfWidth = width >= height ? kMapSide / 2 : sixDigits(width * scale / 2);
+    const double halfHeight = width >= height ? sixDigits(height * scale / 2) : kMapSide / 2;
     const double centerX = kMapLeft + kMapSide / 2;
     const double centerY = kMapTop - kMapSide / 2;
     const TileEdges whole{centerX - halfWidth, centerX + halfWidth, centerY - halfHeight, centerY + halfHeight};
