@@ -120,6 +120,16 @@ await RunTest("explorer.map", async ({ page, address, scratch }) => {
         // Where doubles end, the page says so.
         const depthNote = await page.textContent("#depth-note");
         Check((view.level === 45) === /Doubles end here/.test(depthNote), `${view.name}: the bottom of the page says "${depthNote}"`);
+        if (view.level === 45) {
+            // The zoom goes no deeper: + (a small step each) at the deepest level leaves the viewer's target there.
+            await page.focus("#map .openseadragon-canvas");
+            for (let i = 0; i < 10; ++i) await page.keyboard.press("+");
+            const target = await page.evaluate(() => {
+                const viewport = window.explorer.viewer.viewport;
+                return Math.log2(viewport.getContainerSize().x * viewport.getZoom(false)) - 8;
+            });
+            Check(target < 45.05, `${view.name}: + zooms to level ${target}`);
+        }
         // The address holds the view that the map shows.
         const hash = new URLSearchParams((await page.evaluate(() => location.hash)).slice(1));
         Check(view.level === undefined || Math.abs(Number(hash.get("level")) - view.level) < 0.05,
