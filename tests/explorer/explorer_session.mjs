@@ -85,6 +85,19 @@ export async function Fetch(url) {
     return response;
 }
 
+// What a copy button put on the clipboard: some buttons ask the server first, so the clipboard is read
+// until it holds a text.
+export async function Copied(page, button) {
+    await page.evaluate(() => navigator.clipboard.writeText(""));
+    await page.click(button);
+    for (const deadline = Date.now() + kPatience; Date.now() < deadline;) {
+        const text = await page.evaluate(() => navigator.clipboard.readText());
+        if (text !== "") return text;
+        await new Promise((resolve) => setTimeout(resolve, 50));
+    }
+    throw new Error(`${button} put nothing on the clipboard`);
+}
+
 export function Check(condition, message) {
     if (!condition) throw new Error(message);
 }

@@ -3,7 +3,7 @@
 import { readFileSync } from "node:fs";
 import { join } from "node:path";
 import { DecodePng, RecordedFields } from "./png_pixels.mjs";
-import { Check, RendererArguments, Render, RunTest, ShellWords } from "./explorer_session.mjs";
+import { Check, Copied, RendererArguments, Render, RunTest, ShellWords } from "./explorer_session.mjs";
 
 const kNames = ["X0", "X1", "Y0", "Y1", "adderEd"];
 
@@ -17,14 +17,6 @@ async function ChangedFields(page, before) {
     await page.waitForFunction(([names, old]) => names.some(
         (name) => document.getElementById(`field-${name}`).textContent !== old[name]), [kNames, before]);
     return PanelFields(page);
-}
-
-// What a copy button put on the clipboard.
-async function Copied(page, button) {
-    await page.evaluate(() => navigator.clipboard.writeText(""));
-    await page.click(button);
-    await page.waitForFunction(async () => (await navigator.clipboard.readText()) !== "");
-    return page.evaluate(() => navigator.clipboard.readText());
 }
 
 const Width = (fields) => Number(fields.X1) - Number(fields.X0);

@@ -4,7 +4,7 @@
 import { readFileSync } from "node:fs";
 import { join } from "node:path";
 import { DecodePng, FirstDifference, RecordedFields } from "./png_pixels.mjs";
-import { Check, Fetch, RendererArguments, Render, RunTest } from "./explorer_session.mjs";
+import { Check, Copied, Fetch, RendererArguments, Render, RunTest } from "./explorer_session.mjs";
 
 function Pane(page) {
     return page.evaluate(() => ({
@@ -84,8 +84,7 @@ await RunTest("explorer.point", async ({ page, address, scratch }) => {
     await CheckPicture(address, dragon, "dragon", scratch);
 
     // The copied command draws a picture that records the dragon's texts.
-    await page.click("#copy-point-command");
-    const command = await page.evaluate(() => navigator.clipboard.readText());
+    const command = await Copied(page, "#copy-point-command");
     const drawn = join(scratch, "copied.png");
     await Render(RendererArguments(command, drawn));
     const recorded = RecordedFields(readFileSync(drawn));
