@@ -71,7 +71,7 @@ TEST(DrawingQueue, DrawsTheNewestRequestFirst)
         ++requests;
     }
     EXPECT_EQ(queue.Pending(), 3u);
-    held.allowed.release(4);
+    held.allowed.release(8); // more than needed, so that a queue that draws too often does not hang
     for (auto& answer : answers)
         ASSERT_NE(answer.get(), nullptr);
     const std::vector<std::string> expected{"-2.5", "-2.25", "-1.75", "-2"}; // tiles 0, 1, 3, 2
