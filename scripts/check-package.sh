@@ -48,11 +48,12 @@ fi
 
 # Run in a network namespace of its own, where only loopback exists.
 ServeOffline() {
-    local unpacked=$1 address="" pid
+    local unpacked=$1 address=""
     ip link set lo up
     "$unpacked/usr/bin/kvirlamo-render" serve --port 0 >"$unpacked/serve.out" &
-    pid=$!
-    trap 'kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null' EXIT
+    # Global, not local: the trap runs after the function has returned.
+    served_by=$!
+    trap 'kill "$served_by" 2>/dev/null; wait "$served_by" 2>/dev/null' EXIT
     for _ in $(seq 100); do
         address=$(sed -n 's|^Kvirlamo explorer: \(http://127\.0\.0\.1:[0-9]*/\)$|\1|p' "$unpacked/serve.out")
         [[ -z "$address" ]] || break
