@@ -6,6 +6,7 @@
 #include "renderer/output/messages.h"
 #include "renderer/parts/join_run.h"
 #include "renderer/picture/picture_run.h"
+#include "renderer/serve/serve_run.h"
 
 #include <cstdio>
 #include <string>
@@ -33,6 +34,8 @@ int main(int argc, char** argv)
         return ShowInfo(*info);
     if (const auto* join = std::get_if<JoinRequest>(&parsed))
         return RunJoin(*join);
+    if (const auto* serve = std::get_if<ServeRequest>(&parsed))
+        return RunServe(*serve, KVIRLAMO_VERSION);
     if (const auto* film = std::get_if<FilmRequest>(&parsed))
         return RunFilm(*film, KVIRLAMO_VERSION);
     return RunRender(std::get<PictureRequest>(parsed), KVIRLAMO_VERSION);

@@ -1,16 +1,19 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building, running and testing Kvirlamo need (Debian 12, as root),
-# and any further packages named as arguments.
+# and any further packages named as arguments: node and npm for the explorer's page, chromium for its
+# browser tests.
 set -euo pipefail
 
 packages=(
     cmake ninja-build g++ pkg-config
-    qt6-base-dev libgl-dev zlib1g-dev
+    qt6-base-dev libgl-dev zlib1g-dev libcpp-httplib-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth x11-utils xdotool imagemagick pngcheck
-    locales
+    locales chromium
     "$@"
 )
+# A node of another origin (NodeSource's, which holds npm) serves as well as Debian's.
+command -v npm >/dev/null || packages+=(nodejs npm)
 
 missing=()
 for package in "${packages[@]}"; do

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Remakes the README's pictures in docs/screenshots/: the window's three tabs, shot under Xvfb, and a
-# small preview of a large Mandelbrot picture drawn by the renderer (the large file is not kept).
+# Remakes the README's pictures in docs/screenshots/: the window's three tabs, shot under Xvfb, a small
+# preview of a large Mandelbrot picture drawn by the renderer (the large file is not kept), and the
+# explorer's page, shot by its browser test in headless chromium.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 shots=docs/screenshots
@@ -12,6 +13,9 @@ if [[ "${1:-}" != --on-display ]]; then
     bash scripts/build.sh
     build/renderer/kvirlamo-render mandelbrot --size 4000x4864 -o build/mandelbrot-4000x4864.png
     convert build/mandelbrot-4000x4864.png -resize 400x486 $small "$shots/render-preview.png"
+    KVIRLAMO_EXPLORER_SCREENSHOT="$PWD/$shots/explorer.png" \
+        node tests/explorer/point_test.mjs build/renderer/kvirlamo-render explorer
+    mogrify $small "$shots/explorer.png"
     exec xvfb-run -a -s "-screen 0 1024x768x24" "$0" --on-display
 fi
 

@@ -146,6 +146,34 @@ Reason ReadThreads(CommandDraft& draft, const std::string& text)
     return std::nullopt;
 }
 
+Reason ReadPort(CommandDraft& draft, const std::string& text)
+{
+    const auto port = ParseNumber(text, 0, 65535);
+    if (!port)
+        return "--port " + Quoted(text) + " is not a port from 0 to 65535 (0 takes any free one)";
+    draft.serve.port = uint16_t(*port);
+    return std::nullopt;
+}
+
+Reason ReadBind(CommandDraft& draft, const std::string& text)
+{
+    if (text.empty() || text.size() > 255)
+        return "--bind " + Quoted(text) + " is not an address";
+    draft.serve.bind = text;
+    return std::nullopt;
+}
+
+Reason ReadCacheMegabytes(CommandDraft& draft, const std::string& text)
+{
+    constexpr uint32_t kLargestCache = 1 << 20;
+    const auto megabytes = ParseNumber(text, 0, kLargestCache);
+    if (!megabytes)
+        return "--cache-mb " + Quoted(text) + " is not a number of megabytes from 0 to " +
+               std::to_string(kLargestCache);
+    draft.serve.cacheMegabytes = *megabytes;
+    return std::nullopt;
+}
+
 Reason ReadFrames(CommandDraft& draft, const std::string& text)
 {
     const auto count = ParseNumber(text, 0, UINT32_MAX);
@@ -220,13 +248,13 @@ std::vector<Option> MakeOptions()
          "a part) and of this picture or film frame, drawn by this version, so that a rerun after "
          "a failure draws only what is missing",
          Flag([](CommandDraft& draft) -> bool& { return draft.picture.keepExisting; })},
-        {"--threads", "N", kDrawing, 0, false,
+        {"--threads", "N", kDrawing | kServe, 0, false,
          "draws and compresses on N threads instead of one per processor that the process may "
-         "use (its CPU affinity, lowered by a cgroup CPU quota)",
+         "use (its CPU affinity, lowered by a cgroup CPU quota); for serve, the pictures drawn at once",
          ReadThreads},
         {"--time", "", kDrawing, 0, false, "prints the drawing time and the number of threads on standard error",
          Flag([](CommandDraft& draft) -> bool& { return draft.picture.reportTime; })},
-        {"--kernel", "NAME", kDrawing, 0, false,
+        {"--kernel", "NAME", kDrawing | kServe, 0, false,
          "forces one of the kernels " + KernelNames() +
              " (of this processor's family) "
              "instead of the best the processor has; every kernel draws the same picture",
@@ -247,6 +275,16 @@ std::vector<Option> MakeOptions()
         {"--list-frames", "", kFilm, 0, false,
          "prints each frame's number and fields as FIELD=TEXT, and draws nothing",
          Flag([](CommandDraft& draft) -> bool& { return draft.film.listFrames; })},
+        {"--port", "N", kServe, 0, false, "the port to listen on, 8765 unless given; 0 takes any free port", ReadPort},
+        {"--bind", "ADDR", kServe, 0, false,
+         "the address to listen on, 127.0.0.1 (this machine alone) unless given. Any other address "
+         "lets everyone who can reach it use the drawing service and its processor time; the "
+         "explorer serves no file from the disk",
+         ReadBind},
+        {"--cache-mb", "N", kServe, 0, false,
+         "keeps at most N megabytes of drawn tiles and pictures, the least recently used going "
+         "first; 256 unless given",
+         ReadCacheMegabytes},
     };
 }
 

@@ -5,6 +5,7 @@
 #include "renderer/film/film_request.h"
 #include "renderer/parts/join_run.h"
 #include "renderer/picture/picture_request.h"
+#include "renderer/serve/serve_request.h"
 
 #include <cstdint>
 #include <functional>
@@ -19,6 +20,7 @@ enum CommandMode : unsigned {
     kPartOfPicture = 2,
     kFilm = 4,
     kJoin = 8,
+    kServe = 16,
 };
 inline constexpr unsigned kDrawing = kWholePicture | kPartOfPicture | kFilm;
 
@@ -27,6 +29,7 @@ struct CommandDraft {
     PictureRequest picture; // the picture, the part, or the first frame of a film and how frames are drawn
     FilmRequest film;       // a film's own settings; its first frame is `picture`
     JoinRequest join;
+    ServeRequest serve; // its workers are taken from `picture`'s
     bool windowFallbacks = false; // a field that is no number takes the window's fallback
 };
 

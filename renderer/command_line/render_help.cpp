@@ -85,6 +85,7 @@ std::string RenderUsage()
 {
     std::string drawing = "kvirlamo-render VIEW [FIELD=TEXT ...]";
     std::string join = "kvirlamo-render join";
+    std::string serve = "kvirlamo-render serve";
     for (const Option& option : RenderOptions()) {
         if (option.name == "-o")
             continue;
@@ -93,8 +94,10 @@ std::string RenderUsage()
             drawing += " [" + form + "]";
         if ((option.modes & kJoin) != 0)
             join += " [" + form + "]";
+        if ((option.modes & kServe) != 0)
+            serve += " [" + form + "]";
     }
-    return "usage: " + drawing + " -o FILE | " + join + " -o FILE PART...";
+    return "usage: " + drawing + " -o FILE | " + join + " -o FILE PART... | " + serve;
 }
 
 std::string RenderHelp()
@@ -146,12 +149,23 @@ std::string RenderHelp()
             "                 joins the parts of one picture, in any order, into the whole picture,\n"
             "                 without compressing anything again; a missing, repeated or overlapping part,\n"
             "                 a part of another picture or a damaged file is an error\n\n"
+            "serve [OPTION ...]\n"
+            "                 the explorer: a map of the Mandelbrot view in the browser, every tile\n"
+            "                 exactly the picture of its own fields, with the Julia set and the dragon\n"
+            "                 of the point under the pointer. Prints the address to open and serves\n"
+            "                 until Ctrl-C (SIGINT or SIGTERM), exit status 0. It reads no file: the\n"
+            "                 page is built in.\n";
+    for (const Option& option : RenderOptions())
+        if (option.modes == kServe)
+            help += HelpEntry(option);
+    help += "  --threads N    the pictures drawn at once (one per usable processor unless given)\n\n"
             "A wrong argument, a bad part or a failed write gives one line on standard error, exit\n"
             "status 2, and no file.\n\n"
             "Examples:\n"
             "  kvirlamo-render julia P=-0.8 Q=0.156 N=64 --size 1200 -o julia.png\n"
             "  kvirlamo-render mandelbrot --size 24000 --part 0/2 -o p0.png   (and --part 1/2 -o p1.png)\n"
             "  kvirlamo-render join -o poster.png p1.png p0.png\n"
+            "  kvirlamo-render serve        (then open http://127.0.0.1:8765/)\n"
             "  kvirlamo-render julia P=-0.8 Q=0.156 --size 640x480 --frames 120 --to P=-0.123 --to Q=0.745 \\\n"
             "      -o - | ffmpeg -f image2pipe -framerate 30 -i - -pix_fmt yuv420p morph.mp4\n";
     return help;

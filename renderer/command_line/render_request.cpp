@@ -104,6 +104,8 @@ std::string ModeText(unsigned mode)
         return "--part K/N";
     case kFilm:
         return "--frames N";
+    case kServe:
+        return "serve";
     default:
         return "join";
     }
@@ -114,10 +116,11 @@ std::string ModeText(unsigned mode)
 std::variant<unsigned, std::string> ChosenMode(const SplitArguments& split, unsigned command)
 {
     const auto given = [&](const Option& option) { return split.options.contains(option.name); };
-    unsigned mode = command == kJoin ? unsigned(kJoin) : unsigned(kWholePicture);
+    const bool fixed = command == kJoin || command == kServe;
+    unsigned mode = fixed ? command : unsigned(kWholePicture);
     std::string_view chosenBy;
     for (const Option& option : RenderOptions()) {
-        if (!given(option) || option.makes == 0 || command == kJoin)
+        if (!given(option) || option.makes == 0 || fixed)
             continue;
         if (!chosenBy.empty())
             return std::string(chosenBy) + " and " + std::string(option.name) +
@@ -130,8 +133,10 @@ std::variant<unsigned, std::string> ChosenMode(const SplitArguments& split, unsi
             continue;
         if (mode == kJoin)
             return "join takes -o FILE and the parts, not " + std::string(option.name);
+        if (mode == kServe)
+            return "serve does not take " + std::string(option.name) + "; kvirlamo-render --help lists its options";
         std::string modes;
-        for (const unsigned taker : {kWholePicture, kPartOfPicture, kFilm})
+        for (const unsigned taker : {kWholePicture, kPartOfPicture, kFilm, kServe})
             if ((option.modes & taker) != 0) {
                 if (!modes.empty())
                     modes += " or ";
@@ -213,11 +218,28 @@ CommandRequest ParseJoin(const std::vector<std::string>& arguments)
     return draft.join;
 }
 
+CommandRequest ParseServe(const std::vector<std::string>& arguments)
+{
+    const auto split = SplitOptions(arguments);
+    if (const auto* reason = std::get_if<std::string>(&split))
+        return *reason;
+    const SplitArguments& given = std::get<SplitArguments>(split);
+    if (!given.operands.empty())
+        return "serve takes options alone, not " + Quoted(given.operands.front());
+    if (const auto mode = ChosenMode(given, kServe); const auto* reason = std::get_if<std::string>(&mode))
+        return *reason;
+    CommandDraft draft;
+    if (auto reason = ReadOptions(draft, given))
+        return *reason;
+    draft.serve.workers = draft.picture.workers;
+    return draft.serve;
+}
+
 CommandRequest ParseDrawing(const std::vector<std::string>& arguments)
 {
     const auto view = ViewNamed(arguments[0]);
     if (!view)
-        return "unknown view " + Quoted(arguments[0]) + ": choose " + ViewChoices() + ", or join";
+        return "unknown view " + Quoted(arguments[0]) + ": choose " + ViewChoices() + ", or join or serve";
     CommandDraft draft;
     Picture& picture = draft.picture.picture;
     picture.view = *view;
@@ -271,5 +293,7 @@ CommandRequest ParseCommandLine(const std::vector<std::string>& arguments)
                ViewChoices() + "; kvirlamo-render --help tells more";
     if (arguments[0] == "join")
         return ParseJoin(arguments);
+    if (arguments[0] == "serve")
+        return ParseServe(arguments);
     return ParseDrawing(arguments);
 }

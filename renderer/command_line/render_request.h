@@ -5,6 +5,7 @@
 #include "renderer/film/film_request.h"
 #include "renderer/parts/join_run.h"
 #include "renderer/picture/picture_request.h"
+#include "renderer/serve/serve_request.h"
 
 #include <string>
 #include <variant>
@@ -13,7 +14,7 @@
 // What the command line asks for instead of a picture.
 enum class RenderInfo { Help, Version };
 
-using CommandRequest = std::variant<PictureRequest, FilmRequest, JoinRequest, RenderInfo, std::string>;
+using CommandRequest = std::variant<PictureRequest, FilmRequest, JoinRequest, ServeRequest, RenderInfo, std::string>;
 
 // The request, what is asked for instead, or the one-line reason why the arguments make neither.
 CommandRequest ParseCommandLine(const std::vector<std::string>& arguments);

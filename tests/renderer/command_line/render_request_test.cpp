@@ -271,7 +271,7 @@ TEST(RenderRequest, TellsANewcomerWhatWentWrongAndWhatToWrite)
         {{"mandelbrot", "--colour", "-o", "a.png"}, "unknown option '--colour'"},
         {{"mandelbrot", "--size", "12y", "-o", "a.png"}, "is not WIDTH or WIDTHxHEIGHT"},
         {{"mandelbrot", "-o"}, "-o needs a value"},
-        {{"buddhabrot", "-o", "a.png"}, "unknown view 'buddhabrot': choose mandelbrot, julia or dragon, or join"},
+        {{"buddhabrot", "-o", "a.png"}, "unknown view 'buddhabrot': choose mandelbrot, julia or dragon, or join or serve"},
         {{"mandelbrot", "--kernel", "sse9", "-o", "a.png"}, "unknown kernel 'sse9': choose scalar, sse2,"},
         {{"mandelbrot", "-o", "a.jpg"}, "-o 'a.jpg': the renderer writes PNG"},
         {{"mandelbrot", "-o", "png"}, "the renderer writes PNG"},
