@@ -1,7 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building, running and testing Kvirlamo need (Debian 12, as root),
-# and any further packages named as arguments: node and npm for the explorer's page, chromium for its
-# browser tests.
+# and any further packages named as arguments; chromium for the explorer's browser tests.
 set -euo pipefail
 
 packages=(
@@ -12,8 +11,12 @@ packages=(
     locales chromium
     "$@"
 )
-# A node of another origin (NodeSource's, which holds npm) serves as well as Debian's.
-command -v npm >/dev/null || packages+=(nodejs npm)
+# Node 20 and its npm come with the machine (playwright-core needs node 20; Debian 12's is 18, and its
+# npm package conflicts with the machine's node): without them the explorer's page cannot be built.
+if ! command -v npm >/dev/null || ! node -e 'process.exit(Number(process.versions.node.split(".")[0]) < 20 ? 1 : 0)'; then
+    echo "install-packages.sh: the explorer needs node 20 or later with npm (from NodeSource, say)" >&2
+    exit 1
+fi
 
 missing=()
 for package in "${packages[@]}"; do
