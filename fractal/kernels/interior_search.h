@@ -40,17 +40,8 @@ public:
     const double* EarlierZr() const { return earlierZr_; }
     const double* EarlierZi() const { return earlierZi_; }
 
-    // The lanes whose pixel the proof may hold for: c in the cardioid or the largest bulb.
-    uint64_t Candidates() const { return candidates_; }
-
-    // The lane has taken a new pixel, with constant c: it has no earlier state, and NaN fails the
-    // comparison.
-    void Start(int lane, double cx, double cy)
-    {
-        earlierZr_[lane] = earlierZi_[lane] = std::numeric_limits<double>::quiet_NaN();
-        const uint64_t bit = uint64_t(1) << lane;
-        candidates_ = AttractingPeriod(cx, cy) != 0 ? candidates_ | bit : candidates_ & ~bit;
-    }
+    // The lane has taken a new pixel: it has no earlier state, and NaN fails the comparison.
+    void Start(int lane) { earlierZr_[lane] = earlierZi_[lane] = std::numeric_limits<double>::quiet_NaN(); }
 
     // At a checkpoint, once its pixels have been looked at: the states to compare with at the next.
     void Remember(const PixelStates<kLanes>& lanes)
@@ -65,12 +56,9 @@ public:
     {
         earlierZr_[to] = earlierZr_[from];
         earlierZi_[to] = earlierZi_[from];
-        const uint64_t bothBits = uint64_t(1) << from | uint64_t(1) << to;
-        candidates_ = (candidates_ & ~bothBits) | (candidates_ >> from & 1) << to;
     }
 
 private:
-    uint64_t candidates_ = 0;
     alignas(64) double earlierZr_[kLanes] = {};
     alignas(64) double earlierZi_[kLanes] = {};
 };

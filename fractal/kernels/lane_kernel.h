@@ -72,8 +72,7 @@ public:
                 if constexpr (view == View::Mandelbrot) {
                     for (uint64_t lanes = settled & going & ~jumped; lanes != 0; lanes &= lanes - 1)
                         EndProven(__builtin_ctzll(lanes));
-                    if ((interior_.Candidates() & busy_) != 0)
-                        interior_.Remember(lanes_);
+                    interior_.Remember(lanes_);
                 }
                 cycles_.SaveDue(clock_ / kStepsPerCheckpoint, busy_, lanes_);
             }
@@ -133,7 +132,7 @@ private:
         lanes.Store(lanes_);
         if (checkpoint) {
             repeating |= lanes.SameStateBits(cycles_.SavedZr(), cycles_.SavedZi(), four);
-            if (view == View::Mandelbrot && (interior_.Candidates() & busy_) != 0)
+            if constexpr (view == View::Mandelbrot)
                 settled |= lanes.MovedLittleBits(interior_.EarlierZr(), interior_.EarlierZi(),
                                                  Lanes::Broadcast(interior_.kSettledSquaredMove));
         }
@@ -215,7 +214,7 @@ private:
         }
         busy_ |= bit;
         cycles_.Start(lane, clock_ / kStepsPerCheckpoint);
-        interior_.Start(lane, lanes_.cx[lane], lanes_.cy[lane]);
+        interior_.Start(lane);
     }
 
     const PixelJob& job_;
