@@ -41,7 +41,7 @@ urls=()
 for y in 0 1 2 3; do for x in 0 1 2 3; do urls+=("http://127.0.0.1:$port/tile/2/$x/$y.png"); done; done
 for x in 3 4; do for y in 3 4; do urls+=("http://127.0.0.1:$port/tile/3/$x/$y.png"); done; done
 start=$(date +%s.%N)
-curl --silent --fail --parallel --parallel-max 20 $(printf -- '-o /dev/null %s ' "${urls[@]}")
+curl --silent --fail --parallel --parallel-max 20 $(printf -- '-o /dev/null %s ' "${urls[@]}") 2>/dev/null
 end=$(date +%s.%N)
 first_screen=$(awk -v a="$start" -v b="$end" 'BEGIN { printf "%.0f", (b - a) * 1000 }')
 stop_server

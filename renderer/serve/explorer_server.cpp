@@ -72,6 +72,12 @@ std::optional<PictureSize> ParsePictureSize(const std::string& text)
     return PictureSize{*width, *height};
 }
 
+// The Mandelbrot tab's stored adder, the tiles' unless a request gives another.
+uint32_t StoredAdder()
+{
+    return ReadCount(MandelbrotFields{}.adderEd, 0);
+}
+
 // Refuses a picture that could take more steps than the explorer draws.
 std::optional<Refusal> TooDeep(const Picture& picture)
 {
@@ -174,17 +180,19 @@ void ExplorerServer::Route()
         std::optional<Refusal> refusal;
         constexpr std::array names{"adderEd"sv};
         const auto query = Take(ReadQuery(QueryOf(request), names), refusal);
-        const uint32_t stored = ReadCount(MandelbrotFields{}.adderEd, 0);
-        const auto adder = query ? Take(ReadWholeText(*query, "adderEd", 1, kMostAdder, stored), refusal) : std::nullopt;
+        const auto adder = query ? Take(ReadWholeText(*query, "adderEd", 1, kMostAdder, StoredAdder()), refusal)
+                                 : std::nullopt;
         if (refusal)
             return Answer(response, *refusal);
-        drawPicture(response, {View::Mandelbrot, TileFields(std::get<TileAddress>(tile), *adder), {kTileSide, kTileSide}});
+        const MandelbrotFields fields = TileFields(std::get<TileAddress>(tile), *adder);
+        drawPicture(response, {View::Mandelbrot, fields, {kTileSide, kTileSide}});
     });
 
     server_->Get(R"(/picture/(.*)\.png)", [drawPicture](const Request& request, Response& response) {
         const auto view = ViewNamed(request.matches[1].str());
         if (!view || *view == View::Mandelbrot)
-            return Answer(response, {404, "unknown view " + request.matches[1].str() + ": the pictures are julia and dragon"});
+            return Answer(response, {404, "unknown view " + Quoted(request.matches[1].str()) +
+                                              ": the pictures are julia and dragon"});
         std::vector<std::string_view> names{"size"};
         const auto facts = FieldFactsOf(*view);
         for (const FieldFacts& field : facts)
@@ -198,7 +206,7 @@ void ExplorerServer::Route()
             if (name == "size") {
                 const auto size = ParsePictureSize(text);
                 if (!size)
-                    return Answer(response, {400, "size " + Quoted(text) + " is not WIDTHxHEIGHT with sides from 1 to " +
+                    return Answer(response, {400, "size " + Quoted(text) + " is not WIDTHxHEIGHT, sides 1 to " +
                                                       std::to_string(kLargestPictureSide)});
                 picture.size = *size;
                 continue;
@@ -225,8 +233,7 @@ void ExplorerServer::Route()
         const auto X1 = Take(ReadRealText(*query, "X1", kLargestReal), refusal);
         const auto Y0 = Take(ReadRealText(*query, "Y0", kLargestReal), refusal);
         const auto Y1 = Take(ReadRealText(*query, "Y1", kLargestReal), refusal);
-        const uint32_t stored = ReadCount(MandelbrotFields{}.adderEd, 0);
-        const auto adder = Take(ReadWholeText(*query, "adderEd", 1, kMostAdder, stored), refusal);
+        const auto adder = Take(ReadWholeText(*query, "adderEd", 1, kMostAdder, StoredAdder()), refusal);
         const auto width = Take(ReadWholeText(*query, "width", 1, kLargestSide, kPictureWidth), refusal);
         if (refusal)
             return Answer(response, *refusal);

@@ -4,6 +4,13 @@
 // Threads. httplib's pool (kConnectionThreads) runs the handlers; each reads and checks its request
 // and, for a picture, waits on the drawing queue, whose own threads draw (drawing_queue.h). Bind and
 // Serve run on the thread that owns the server; Stop may come from any thread.
+//
+// A client that has gone. httplib 0.11.4 does not show a handler its connection, has no
+// is_connection_closed, and a content provider's DataSink::is_writable says only that the socket
+// takes bytes, which a socket whose peer has closed still does. So a picture whose client has gone
+// is still drawn (and kept in the cache, for when the map comes back); the queue's newest-first
+// order puts it behind the tiles now in view. Its timeouts: reading a request, writing an answer,
+// and an idle kept-alive connection (kClientSeconds each).
 #pragma once
 
 #include "renderer/serve/drawing_queue.h"
