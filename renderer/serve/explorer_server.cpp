@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <array>
+#include <sys/socket.h>
 
 namespace {
 
@@ -102,9 +103,10 @@ ExplorerServer::ExplorerServer(const ServeRequest& request, const std::string& s
     server_->set_keep_alive_max_count(1000);
     server_->set_payload_max_length(kLongestQuery);
     // httplib's default also sets SO_REUSEPORT, which would let a second server share a taken port.
-    server_->set_socket_options([](int socket) {
+    server_->set_socket_options([this](int socket) {
         const int on = 1;
         setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+        listening_ = socket;
     });
     Route();
 }
@@ -113,11 +115,18 @@ ExplorerServer::~ExplorerServer() = default;
 
 std::optional<int> ExplorerServer::Bind()
 {
+    std::optional<int> port;
     if (request_.port == 0) {
-        const int port = server_->bind_to_any_port(request_.bind);
-        return port > 0 ? std::optional(port) : std::nullopt;
+        if (const int any = server_->bind_to_any_port(request_.bind); any > 0)
+            port = any;
+    } else if (server_->bind_to_port(request_.bind, request_.port)) {
+        port = request_.port;
     }
-    return server_->bind_to_port(request_.bind, request_.port) ? std::optional<int>(request_.port) : std::nullopt;
+    // httplib listens with a backlog of 5: a page that asks for 20 tiles at once would lose
+    // connections, which the client sends again only a second later.
+    if (port && listen(listening_, kBacklog) != 0)
+        return std::nullopt;
+    return port;
 }
 
 bool ExplorerServer::Serve()

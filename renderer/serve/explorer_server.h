@@ -28,6 +28,8 @@ class ExplorerServer {
 public:
     // The connections served at once; more wait for one to end.
     static constexpr unsigned kConnectionThreads = 32;
+    // The connections that may wait to be taken.
+    static constexpr int kBacklog = 128;
     // How long a client may take to send its request or to take the answer, and to keep a
     // connection open between requests.
     static constexpr int kClientSeconds = 5;
@@ -53,4 +55,5 @@ private:
     const ServeRequest request_;
     DrawingQueue drawings_;
     std::unique_ptr<httplib::Server> server_;
+    int listening_ = -1; // the listening socket, once bound
 };
