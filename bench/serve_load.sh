@@ -4,13 +4,15 @@
 # 99th-percentile latency, lost requests (errors and answers other than 200) and the server's peak
 # memory (VmHWM). Before that, on a server just started (nothing cached), the map's first screen:
 # the 16 tiles of level 2 and 4 of level 3 fetched at once, and its time.
-# Usage: bench/serve_load.sh [RENDERER [SECONDS [CLIENTS]]]   (default build/renderer/kvirlamo-render)
-# Goals: no lost request; peak memory within the cache (256 MB) plus 64 MB; the first screen under a second.
+# Usage: bench/serve_load.sh [RENDERER [SECONDS [CLIENTS [CACHE_MB]]]]
+#        (default build/renderer/kvirlamo-render, 30 s, 8 clients, the server's 256 MB of cache)
+# Goals: no lost request; peak memory within the cache plus 64 MB; the first screen under a second.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 renderer="${1:-$root/build/renderer/kvirlamo-render}"
 seconds="${2:-30}"
 clients="${3:-8}"
+cache_mb="${4:-256}"
 bash "$root/scripts/install-packages.sh" wrk curl
 work=$(mktemp -d)
 server=""
@@ -25,7 +27,7 @@ trap 'stop_server; rm -rf "$work"' EXIT
 
 # Starts a server on a free port; sets $server and $port.
 start_server() {
-    "$renderer" serve --port 0 --cache-mb 256 >"$work/address" 2>"$work/errors" &
+    "$renderer" serve --port 0 --cache-mb "$cache_mb" >"$work/address" 2>"$work/errors" &
     server=$!
     for _ in $(seq 100); do
         port=$(sed -n 's|^Kvirlamo explorer: http://127\.0\.0\.1:\([0-9]*\)/$|\1|p' "$work/address")
@@ -41,7 +43,7 @@ urls=()
 for y in 0 1 2 3; do for x in 0 1 2 3; do urls+=("http://127.0.0.1:$port/tile/2/$x/$y.png"); done; done
 for x in 3 4; do for y in 3 4; do urls+=("http://127.0.0.1:$port/tile/3/$x/$y.png"); done; done
 start=$(date +%s.%N)
-curl --silent --fail --parallel --parallel-max 20 $(printf -- '-o /dev/null %s ' "${urls[@]}")
+curl --silent --fail --parallel --parallel-max 20 $(printf -- '-o /dev/null %s ' "${urls[@]}") 2>/dev/null
 end=$(date +%s.%N)
 first_screen=$(awk -v a="$start" -v b="$end" 'BEGIN { printf "%.0f", (b - a) * 1000 }')
 stop_server
@@ -76,11 +78,13 @@ value() { awk -v key="$1" '$1 == key { print $2 }' "$work/wrk"; }
 requests=$(value requests)
 lost=$(($(value socket_errors) + $(value not_200)))
 echo "first screen (20 tiles at levels 2-3, nothing cached, fetched at once): ${first_screen} ms"
-echo "load: $clients clients for ${seconds} s over random tiles at levels 0-16"
+echo "load: $clients clients for ${seconds} s over random tiles at levels 0-16, cache $cache_mb MB"
 awk -v r="$requests" -v s="$(value seconds)" 'BEGIN { printf "  tiles a second: %.0f (%d tiles)\n", r / s, r }'
 echo "  latency: median $(value median_ms) ms, 99th percentile $(value p99_ms) ms"
 echo "  lost requests: $lost"
 echo "  server's peak memory: $((peak_kb / 1024)) MB"
 echo "goal: no lost request: $([[ $lost -eq 0 ]] && echo met || echo missed)"
-echo "goal: peak memory $((peak_kb / 1024)) MB within 320 MB: $([[ $peak_kb -le $((320 * 1024)) ]] && echo met || echo missed)"
+limit_mb=$((cache_mb + 64))
+echo "goal: peak memory $((peak_kb / 1024)) MB within $limit_mb MB (the cache, $cache_mb MB, and 64):" \
+    "$([[ $peak_kb -le $((limit_mb * 1024)) ]] && echo met || echo missed)"
 echo "goal: first screen ${first_screen} ms under 1000 ms: $([[ $first_screen -lt 1000 ]] && echo met || echo missed)"

@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <array>
+#include <sys/socket.h>
 
 namespace {
 
@@ -72,6 +73,12 @@ std::optional<PictureSize> ParsePictureSize(const std::string& text)
     return PictureSize{*width, *height};
 }
 
+// The Mandelbrot tab's stored adder, the tiles' unless a request gives another.
+uint32_t StoredAdder()
+{
+    return ReadCount(MandelbrotFields{}.adderEd, 0);
+}
+
 // Refuses a picture that could take more steps than the explorer draws.
 std::optional<Refusal> TooDeep(const Picture& picture)
 {
@@ -96,9 +103,10 @@ ExplorerServer::ExplorerServer(const ServeRequest& request, const std::string& s
     server_->set_keep_alive_max_count(1000);
     server_->set_payload_max_length(kLongestQuery);
     // httplib's default also sets SO_REUSEPORT, which would let a second server share a taken port.
-    server_->set_socket_options([](int socket) {
+    server_->set_socket_options([this](int socket) {
         const int on = 1;
         setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+        listening_ = socket;
     });
     Route();
 }
@@ -107,11 +115,18 @@ ExplorerServer::~ExplorerServer() = default;
 
 std::optional<int> ExplorerServer::Bind()
 {
+    std::optional<int> port;
     if (request_.port == 0) {
-        const int port = server_->bind_to_any_port(request_.bind);
-        return port > 0 ? std::optional(port) : std::nullopt;
+        if (const int any = server_->bind_to_any_port(request_.bind); any > 0)
+            port = any;
+    } else if (server_->bind_to_port(request_.bind, request_.port)) {
+        port = request_.port;
     }
-    return server_->bind_to_port(request_.bind, request_.port) ? std::optional<int>(request_.port) : std::nullopt;
+    // httplib listens with a backlog of 5: a page that asks for 20 tiles at once would lose
+    // connections, which the client sends again only a second later.
+    if (port && listen(listening_, kBacklog) != 0)
+        return std::nullopt;
+    return port;
 }
 
 bool ExplorerServer::Serve()
@@ -174,17 +189,19 @@ void ExplorerServer::Route()
         std::optional<Refusal> refusal;
         constexpr std::array names{"adderEd"sv};
         const auto query = Take(ReadQuery(QueryOf(request), names), refusal);
-        const uint32_t stored = ReadCount(MandelbrotFields{}.adderEd, 0);
-        const auto adder = query ? Take(ReadWholeText(*query, "adderEd", 1, kMostAdder, stored), refusal) : std::nullopt;
+        const auto adder = query ? Take(ReadWholeText(*query, "adderEd", 1, kMostAdder, StoredAdder()), refusal)
+                                 : std::nullopt;
         if (refusal)
             return Answer(response, *refusal);
-        drawPicture(response, {View::Mandelbrot, TileFields(std::get<TileAddress>(tile), *adder), {kTileSide, kTileSide}});
+        const MandelbrotFields fields = TileFields(std::get<TileAddress>(tile), *adder);
+        drawPicture(response, {View::Mandelbrot, fields, {kTileSide, kTileSide}});
     });
 
     server_->Get(R"(/picture/(.*)\.png)", [drawPicture](const Request& request, Response& response) {
         const auto view = ViewNamed(request.matches[1].str());
         if (!view || *view == View::Mandelbrot)
-            return Answer(response, {404, "unknown view " + request.matches[1].str() + ": the pictures are julia and dragon"});
+            return Answer(response, {404, "unknown view " + Quoted(request.matches[1].str()) +
+                                              ": the pictures are julia and dragon"});
         std::vector<std::string_view> names{"size"};
         const auto facts = FieldFactsOf(*view);
         for (const FieldFacts& field : facts)
@@ -198,7 +215,7 @@ void ExplorerServer::Route()
             if (name == "size") {
                 const auto size = ParsePictureSize(text);
                 if (!size)
-                    return Answer(response, {400, "size " + Quoted(text) + " is not WIDTHxHEIGHT with sides from 1 to " +
+                    return Answer(response, {400, "size " + Quoted(text) + " is not WIDTHxHEIGHT, sides 1 to " +
                                                       std::to_string(kLargestPictureSide)});
                 picture.size = *size;
                 continue;
@@ -225,8 +242,7 @@ void ExplorerServer::Route()
         const auto X1 = Take(ReadRealText(*query, "X1", kLargestReal), refusal);
         const auto Y0 = Take(ReadRealText(*query, "Y0", kLargestReal), refusal);
         const auto Y1 = Take(ReadRealText(*query, "Y1", kLargestReal), refusal);
-        const uint32_t stored = ReadCount(MandelbrotFields{}.adderEd, 0);
-        const auto adder = Take(ReadWholeText(*query, "adderEd", 1, kMostAdder, stored), refusal);
+        const auto adder = Take(ReadWholeText(*query, "adderEd", 1, kMostAdder, StoredAdder()), refusal);
         const auto width = Take(ReadWholeText(*query, "width", 1, kLargestSide, kPictureWidth), refusal);
         if (refusal)
             return Answer(response, *refusal);

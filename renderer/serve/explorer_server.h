@@ -4,6 +4,13 @@
 // Threads. httplib's pool (kConnectionThreads) runs the handlers; each reads and checks its request
 // and, for a picture, waits on the drawing queue, whose own threads draw (drawing_queue.h). Bind and
 // Serve run on the thread that owns the server; Stop may come from any thread.
+//
+// A client that has gone. httplib 0.11.4 does not show a handler its connection, has no
+// is_connection_closed, and a content provider's DataSink::is_writable says only that the socket
+// takes bytes, which a socket whose peer has closed still does. So a picture whose client has gone
+// is still drawn (and kept in the cache, for when the map comes back); the queue's newest-first
+// order puts it behind the tiles now in view. Its timeouts: reading a request, writing an answer,
+// and an idle kept-alive connection (kClientSeconds each).
 #pragma once
 
 #include "renderer/serve/drawing_queue.h"
@@ -21,6 +28,8 @@ class ExplorerServer {
 public:
     // The connections served at once; more wait for one to end.
     static constexpr unsigned kConnectionThreads = 32;
+    // The connections that may wait to be taken.
+    static constexpr int kBacklog = 128;
     // How long a client may take to send its request or to take the answer, and to keep a
     // connection open between requests.
     static constexpr int kClientSeconds = 5;
@@ -46,4 +55,5 @@ private:
     const ServeRequest request_;
     DrawingQueue drawings_;
     std::unique_ptr<httplib::Server> server_;
+    int listening_ = -1; // the listening socket, once bound
 };

@@ -20,8 +20,8 @@ std::string ViewAnswer(View view, std::complex<double> constant, const std::stri
     SetFieldText(fields, facts[1].name, imaginary);
     const std::string command =
         "kvirlamo-render " + PictureCommand({view, fields, StoredPictureSize(view)}) + " -o " + output;
-    return JsonObject({{"fields", JsonObject({{facts[0].name, JsonString(real)}, {facts[1].name, JsonString(imaginary)}})},
-                       {"command", JsonString(command)}});
+    const std::string texts = JsonObject({{facts[0].name, JsonString(real)}, {facts[1].name, JsonString(imaginary)}});
+    return JsonObject({{"fields", texts}, {"command", JsonString(command)}});
 }
 
 } // namespace

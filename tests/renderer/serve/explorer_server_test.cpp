@@ -178,4 +178,21 @@ TEST_F(ServerTest, EveryBadRequestGetsItsRefusalAndTheServerGoesOn)
     }
 }
 
+TEST_F(ServerTest, ASilentClientIsLetGoAndHoldsNoOneUp)
+{
+    const int silent = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(uint16_t(port_));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(connect(silent, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    EXPECT_EQ(HttpGet(port_, "/tile/1/0/1.png").status, 200);
+    // The server closes the connection after its read timeout; a minute only catches a hang.
+    pollfd readable{silent, POLLIN, 0};
+    ASSERT_EQ(poll(&readable, 1, 60000), 1);
+    char byte;
+    EXPECT_LE(recv(silent, &byte, 1, 0), 0);
+    close(silent);
+}
+
 } // namespace

@@ -51,10 +51,16 @@ TEST(WindowAnswer, TabTextsFitWhileEachEdgeIsWithinHalfAPixelOfTheTabsPicture)
                               *ParseReal(TabFieldText(c.window.Y0)), *ParseReal(TabFieldText(c.window.Y1))};
         EXPECT_EQ(TabTextsFit(c.window, typed), c.fits) << c.window.X0 << " " << c.window.X1;
     }
+    // Each edge in turn off by 0.4 of the tab's pixel (fits) and by 0.6 (does not).
     const TileEdges window{0.0, 1.0, 0.0, 1.0};
-    EXPECT_TRUE(TabTextsFit(window, {0.4 / 500, 1.0, 0.0, 1.0 - 0.4 / 608}));
-    EXPECT_FALSE(TabTextsFit(window, {0.6 / 500, 1.0, 0.0, 1.0}));
-    EXPECT_FALSE(TabTextsFit(window, {0.0, 1.0, 0.0, 1.0 + 0.6 / 608}));
+    for (double TileEdges::*edge : {&TileEdges::X0, &TileEdges::X1, &TileEdges::Y0, &TileEdges::Y1}) {
+        const double pixel = edge == &TileEdges::X0 || edge == &TileEdges::X1 ? 1.0 / 500 : 1.0 / 608;
+        for (const double off : {0.4, -0.4, 0.6, -0.6}) {
+            TileEdges typed = window;
+            typed.*edge += off * pixel;
+            EXPECT_EQ(TabTextsFit(window, typed), std::fabs(off) < 0.5) << off;
+        }
+    }
 }
 
 TEST(WindowAnswer, TheFilmZoomsFromTheWholeMapToTheWindow)
