@@ -143,10 +143,12 @@ bool ProvenNeverEscapes(double zr, double zi, double cx, double cy)
     const CycleGuess cycle = GuessCycle({zr, zi}, {cx, cy}, period);
     const double slack = 1.0 - cycle.multiplier;
     const double squaredDistance = SquaredMagnitude({zr - cycle.point.re, zi - cycle.point.im});
-    // A disc of radius r about the cycle point grows to about r * multiplier + 6 r^2 in p steps, so
-    // r = slack / 8 holds it, and any disc from there to about twice that: the proof is tried only
-    // where z lies in one. This guess only spares the proof where it would fail.
-    if (!(slack > 0.0 && squaredDistance * 16.0 < slack * slack))
+    // A disc of radius r about the cycle point grows to about r (multiplier + r) in one step, and to
+    // about r (multiplier + 2 r) in two about the 2-cycle: it holds while r stays below about slack,
+    // or slack / 2, best at slack / 8 where z is nearer. The proof is tried only where z lies within
+    // such a disc: this guess only spares the proof where it would fail.
+    const double admitted = period == 1 ? 0.8 : 0.5;
+    if (!(slack > 0.0 && squaredDistance < (admitted * slack) * (admitted * slack)))
         return false;
     const double radius = squaredDistance * 64.0 <= slack * slack
                               ? slack / 8.0
