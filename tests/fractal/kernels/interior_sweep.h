@@ -6,14 +6,12 @@
 
 #include "fractal/engine/drawing_setup.h"
 #include "fractal/kernels/kernel_choice.h"
-#include "fractal/rules/counter_depth.h"
+#include "tests/fractal/kernels/kernel_pictures.h"
 
-#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <cstdint>
 #include <string>
-#include <thread>
 #include <vector>
 
 // A point on the edge of the cardioid or of the largest bulb.
@@ -55,44 +53,6 @@ struct SweepResult {
     std::vector<std::string> faults; // one line each, the first few
 };
 
-namespace interior_sweep {
-
-// Hands a kernel every pixel of a picture, in runs of one column.
-class WholePicture final : public PixelRuns {
-public:
-    WholePicture(uint32_t pixels, uint32_t runLength) : pixels_(pixels), runLength_(runLength) {}
-    bool Next(uint32_t& begin, uint32_t& end) override
-    {
-        if (next_ >= pixels_)
-            return false;
-        begin = next_;
-        end = next_ = std::min(pixels_, next_ + runLength_);
-        return true;
-    }
-
-private:
-    const uint32_t pixels_;
-    const uint32_t runLength_;
-    uint32_t next_ = 0;
-};
-
-// The plain rule's colours, column by column, on two threads: interior pixels run to the depth.
-inline std::vector<uint32_t> PlainPicture(const DrawingSetup& setup)
-{
-    std::vector<uint32_t> colors(size_t(setup.width) * setup.height);
-    auto drawColumns = [&](uint32_t first) {
-        for (uint32_t column = first; column < setup.width; column += 2)
-            for (uint32_t row = 0; row < setup.height; ++row)
-                colors[size_t(column) * setup.height + row] = ReferenceColor(setup, column, row);
-    };
-    std::thread other(drawColumns, 1);
-    drawColumns(0);
-    other.join();
-    return colors;
-}
-
-} // namespace interior_sweep
-
 inline SweepResult RunInteriorSweep(const SweepPlan& plan, Kernel kernel)
 {
     SweepResult result;
@@ -103,13 +63,13 @@ inline SweepResult RunInteriorSweep(const SweepPlan& plan, Kernel kernel)
                                             point.c.imag() - halfWidth, point.c.imag() + halfWidth,
                                             0.0, 0.0, kColorCount, depth.adder};
                 const DrawingSetup setup = PrepareDrawing(View::Mandelbrot, params, depth.side, depth.side);
-                std::vector<uint32_t> colors(size_t(depth.side) * depth.side);
-                const PixelJob job = PixelJobOf(setup, 0, colors.data());
-                interior_sweep::WholePicture runs(uint32_t(colors.size()), depth.side);
-                const CancelToken notCancelled{false};
-                result.provenPixels += ComputeRuns(kernel, job, runs, notCancelled).provenPixels;
+                const KernelPicture picture = ComputeWithKernel(kernel, setup, depth.side);
+                const std::vector<uint32_t>& colors = picture.colors;
+                if (!picture.completed)
+                    result.faults.push_back(std::string(KernelName(kernel)) + ", " + point.name + ": not completed");
+                result.provenPixels += picture.provenPixels;
                 result.pixels += colors.size();
-                const std::vector<uint32_t> plain = interior_sweep::PlainPicture(setup);
+                const std::vector<uint32_t> plain = ReferencePicture(setup);
                 for (size_t i = 0; i < colors.size(); ++i)
                     if (colors[i] != plain[i] && result.faults.size() < 5)
                         result.faults.push_back(std::string(KernelName(kernel)) + ", " + point.name +

@@ -7,6 +7,7 @@
 #include "fractal/kernels/kernel_choice.h"
 #include "tests/fractal/kernels/each_kernel.h"
 #include "tests/fractal/kernels/interior_sweep.h"
+#include "tests/fractal/kernels/kernel_pictures.h"
 
 #include <gtest/gtest.h>
 
@@ -39,64 +40,12 @@ std::string Describe(const ParameterSet& set)
     return text.str();
 }
 
-// Hands out every pixel of a picture in runs of one length, so that lanes start out of step. Every
-// fifth time it hands out nothing, as a block's runs do while a block of higher rank has pixels to
-// hand out: the kernel then ends the pixels in its lanes and returns, and is called again.
-class WholePicture final : public PixelRuns {
-public:
-    WholePicture(uint32_t pixels, uint32_t runLength) : pixels_(pixels), runLength_(runLength) {}
-
-    bool Next(uint32_t& begin, uint32_t& end) override
-    {
-        if (next_ >= pixels_ || ++requests_ % 5 == 0)
-            return false;
-        begin = next_;
-        end = next_ = std::min(pixels_, next_ + runLength_);
-        return true;
-    }
-    bool PixelsLeft() const { return next_ < pixels_; }
-
-private:
-    const uint32_t pixels_;
-    const uint32_t runLength_;
-    uint32_t next_ = 0;
-    int requests_ = 0;
-};
-
-// The colours of the whole picture, column by column, and how many pixels were found to repeat.
-struct KernelPicture {
-    std::vector<uint32_t> colors;
-    uint64_t cycledPixels = 0;
-    uint64_t provenPixels = 0;
-};
-
-// Short runs make groups of pixels across columns; long ones, groups within a column.
-constexpr uint32_t kShortRun = 7;
-constexpr uint32_t kLongRun = 97;
-
-KernelPicture ComputeWithKernel(Kernel kernel, const DrawingSetup& setup, uint32_t runLength = kShortRun)
+// A kernel's picture, every call of the kernel completed.
+KernelPicture ComputedWithKernel(Kernel kernel, const DrawingSetup& setup, uint32_t runLength = kShortRun)
 {
-    KernelPicture picture;
-    picture.colors.assign(size_t(setup.width) * setup.height, 0xDEADBEEF);
-    const PixelJob job = PixelJobOf(setup, 0, picture.colors.data());
-    const CancelToken notCancelled{false};
-    WholePicture runs(uint32_t(picture.colors.size()), runLength);
-    while (runs.PixelsLeft()) {
-        const RunOutcome outcome = ComputeRuns(kernel, job, runs, notCancelled);
-        EXPECT_TRUE(outcome.completed);
-        picture.cycledPixels += outcome.cycledPixels;
-        picture.provenPixels += outcome.provenPixels;
-    }
+    KernelPicture picture = ComputeWithKernel(kernel, setup, runLength);
+    EXPECT_TRUE(picture.completed);
     return picture;
-}
-
-std::vector<uint32_t> ReferencePicture(const DrawingSetup& setup)
-{
-    std::vector<uint32_t> colors;
-    for (uint32_t column = 0; column < setup.width; ++column)
-        for (uint32_t row = 0; row < setup.height; ++row)
-            colors.push_back(ReferenceColor(setup, column, row));
-    return colors;
 }
 
 // Compares the pictures and reports the first few differing pixels.
@@ -278,7 +227,7 @@ TEST_P(EachKernel, GivesTheReferenceColoursForEveryParameterSet)
         const ParameterSet& set = AllSets()[i];
         const DrawingSetup setup = PrepareDrawing(set.view, set.params, set.width, set.height);
         for (uint32_t runLength : {kShortRun, kLongRun})
-            ExpectSamePicture(ReferenceOf(AllSets(), i), ComputeWithKernel(GetParam(), setup, runLength).colors, set);
+            ExpectSamePicture(ReferenceOf(AllSets(), i), ComputedWithKernel(GetParam(), setup, runLength).colors, set);
     }
 }
 
@@ -324,7 +273,7 @@ TEST_P(EachKernel, JumpsRepeatingPointsToTheColourOfTheirDepth)
     for (size_t i = 0; i < sets.size(); ++i) {
         const ParameterSet& set = sets[i];
         const KernelPicture picture =
-            ComputeWithKernel(GetParam(), PrepareDrawing(set.view, set.params, set.width, set.height));
+            ComputedWithKernel(GetParam(), PrepareDrawing(set.view, set.params, set.width, set.height));
         // In the Mandelbrot view the proof that a point never escapes may end it first (periods 1 and 2).
         EXPECT_GT(picture.cycledPixels + picture.provenPixels, 0u) << Describe(set);
         ExpectSamePicture(ReferenceOf(sets, i), picture.colors, set);
