@@ -99,7 +99,7 @@ int RunFilm(const FilmRequest& film, const std::string& version)
 {
     const PictureRequest& request = film.first;
     const View view = request.picture.view;
-    auto made = FieldPath::Make(request.picture.fields, film.last, film.frames);
+    auto made = FieldPath::Make(request.picture.fields, film.last, film.frames, request.picture.size);
     if (const auto* reason = std::get_if<std::string>(&made))
         return Fail(*reason);
     const FieldPath& path = std::get<FieldPath>(made);
