@@ -28,11 +28,19 @@ ScaledDifference ScaledDifferenceOf(const BigReal& a, const BigReal& b, int scal
     return {value, value, error.Value()};
 }
 
-BigReal Midpoint(const BigReal& a, const BigReal& b)
+// The reference's coordinate on an axis from a to b: their midpoint rounded to the fewest bits that
+// keep it within an eighth of the extent of the midpoint. A point of few bits has an exact orbit where
+// one exists (−2, i), which never ends as a midpoint's a little beside it would.
+BigReal ReferenceCoordinate(const BigReal& a, const BigReal& b)
 {
-    BigReal middle(std::max(a.Bits(), b.Bits()) + 2);
+    BigReal middle(std::max(a.Bits(), b.Bits()) + 2), extent(53);
     mpfr_add(middle.get(), a.get(), b.get(), MPFR_RNDN);
     mpfr_div_2ui(middle.get(), middle.get(), 1, MPFR_RNDN);
+    mpfr_sub(extent.get(), b.get(), a.get(), MPFR_RNDN);
+    if (mpfr_zero_p(middle.get()) || mpfr_zero_p(extent.get()))
+        return middle;
+    const long bits = long(mpfr_get_exp(middle.get())) - long(mpfr_get_exp(extent.get())) + 4;
+    mpfr_prec_round(middle.get(), std::clamp<long>(bits, 2, long(middle.Bits())), MPFR_RNDN);
     return middle;
 }
 
@@ -61,7 +69,7 @@ mpfr_prec_t DeepBits(const DeepWindow& window)
 DeepPicture::DeepPicture(const DeepWindow& window) : window_(window), scale_(ScaleOf(window))
 {
     const auto start = std::chrono::steady_clock::now();
-    orbit_ = ComputeReferenceOrbit(Midpoint(window.x0, window.x1), Midpoint(window.y0, window.y1), window.depth,
+    orbit_ = ComputeReferenceOrbit(ReferenceCoordinate(window.x0, window.x1), ReferenceCoordinate(window.y0, window.y1), window.depth,
                                    DeepBits(window));
     referenceTime_ = std::chrono::steady_clock::now() - start;
     BigReal cx, cy;

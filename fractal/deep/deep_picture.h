@@ -3,7 +3,7 @@
 //
 // Threads: DrawRows starts its own threads and joins them before it returns; each thread takes rows
 // from a shared counter and writes only those rows. The counts are atomic. A pixel depends only on
-// the window (the reference's point is the window's centre), never on how the rows are split.
+// the window (the reference's point is found from the window alone), never on how the rows are split.
 #pragma once
 
 #include "fractal/deep/deep_window.h"
