@@ -46,6 +46,10 @@ DeepWindow WindowOf(const DeepCase& deep)
     return std::get<DeepWindow>(window);
 }
 
+// A Misiurewicz point near -0.7757 + 0.1365i, the centre of a spiral, to 240 digits.
+const char* const kSpiralX = "-0.775683768009053797469483503934741045728246504615800394794952001400666017222819589894883159368782255028252296689050972508942991790804637379375064948277466851397737639988597830060096399129865894739475697095406364503221246672424856704985538399";
+const char* const kSpiralY = "0.136467368294690124733274409617848765197772111592467696407800195400835665974815500875448611244178656625706823059759836009902469392551108149827753781145286649993814296666641015839865443932434240927700827323224648372086850408983014272362032382";
+
 class DeepPictureTest : public testing::TestWithParam<DeepCase> {};
 
 TEST_P(DeepPictureTest, EveryPixelIsThePlainRulesInManyBits)
@@ -79,6 +83,9 @@ INSTANTIATE_TEST_SUITE_P(
                     DeepCase{"Tip20", "-2", "0", 20, "20000", {24, 16}},
                     DeepCase{"Tip60", "-2", "0", 60, "20000", {24, 16}},
                     DeepCase{"Tip200", "-2", "0", 200, "20000", {24, 16}},
+                    DeepCase{"Spiral30", kSpiralX, kSpiralY, 30, "2000", {24, 16}},
+                    DeepCase{"Spiral60", kSpiralX, kSpiralY, 60, "2000", {24, 16}},
+                    DeepCase{"Spiral200", kSpiralX, kSpiralY, 200, "1000", {12, 8}},
                     DeepCase{"Feigenbaum20", "-1.401155189092050600", "0", 20, "20000", {24, 16}}),
     [](const testing::TestParamInfo<DeepCase>& info) { return std::string(info.param.name); });
 
