@@ -1,5 +1,5 @@
-// Rounding upwards for rigorous bounds in doubles: each operation's result is moved up past its own
-// rounding error.
+// Non-negative real numbers known from above, computed in doubles that round up past their own rounding:
+// the arithmetic of the proofs that a point never escapes and of the deep pictures' error bounds.
 #pragma once
 
 #include <cmath>
