@@ -28,12 +28,13 @@ void BilinearStepsTable(benchmark::State& state)
 {
     std::vector<double> zr, zi;
     FeigenbaumOrbit(size_t(state.range(0)), zr, zi);
+    const std::vector<double> error(zr.size(), 0x1p-200);
     const int unitExponent = -340;
     const double deltaCMax = std::ldexp(1e-100, -unitExponent);
     size_t count = 0;
     uint32_t firstLength = 0;
     for (auto _ : state) {
-        const BilinearSteps steps(zr, zi, 0x1p-200, deltaCMax, unitExponent);
+        const BilinearSteps steps(zr, zi, error, deltaCMax, unitExponent);
         count = steps.StepCount();
         const BilinearStep* first = steps.Longest(1, deltaCMax);
         firstLength = first ? first->length : 0;

@@ -12,7 +12,7 @@
 // so |δ_mid| ≤ a' d + b c with a' = |A_x| + P_x r / r_x + Q_x deltaCMax / r_x, b = |B_x| + S_x; the
 // radius r = min(r_x, (r_y - b deltaCMax) / a') keeps it within r_y, where (1) and (2) of y hold; and
 // R = A_y R_x + R_y(δ_mid), whose bound |A_y| ρ_x + ρ_y(a' d + b c, c) expands into P, Q, S again.
-// The doubles: A and B are products and sums of the stored Z̃_k, |Z_k - Z̃_k| ≤ 2^-52 |Z̃_k| + ζ; a
+// The doubles: A and B are products and sums of the stored Z̃_k, |Z_k - Z̃_k| ≤ ζ_k given; a
 // complex product rounds by at most 2√2 u |x||y| (u = 2^-53, no fused operations), a sum by u of its
 // terms, so each join adds |A_y| errA_x + errA_y |A_x| + 4u |A_y||A_x| to errA, likewise for errB:
 // errors grow with the number of joins, about 5u l. Applying the step rounds by at most
@@ -72,15 +72,14 @@ bool AllFinite(const BilinearStep& s)
 }
 
 struct Table {
-    std::span<const double> zr, zi;
-    double referenceError;
+    std::span<const double> zr, zi, zError;
     double deltaCMax;
     int unitExponent;
 
     BilinearStep Single(size_t k) const
     {
         const UpperBound size = Magnitude(zr[k], zi[k]);
-        const UpperBound shift = UpperBound(0x1p-52) * size + UpperBound(referenceError);
+        const UpperBound shift(zError[k]);
         const UpperBound reach = size + shift; // of the exact |Z_k|
         const double room = reach.Value() < 2.0 ? Lower(2.0 - reach.Value()) : 0.0;
         const double unscaled = std::min(kLinearShare * 2.0 * size.Value(), room);
@@ -147,13 +146,16 @@ struct Table {
 
 } // namespace
 
-BilinearSteps::BilinearSteps(std::span<const double> zr, std::span<const double> zi, double referenceError,
+BilinearSteps::BilinearSteps(std::span<const double> zr, std::span<const double> zi, std::span<const double> zError,
                              double deltaCMax, int unitExponent)
     : deltaCMax_(deltaCMax)
 {
-    const Table table{zr, zi, referenceError, deltaCMax, unitExponent};
+    const Table table{zr, zi, zError, deltaCMax, unitExponent};
     // Steps land at most on Z_M, the last stored: their single steps use Z_1 .. Z_{M-1}.
-    const size_t last = std::min(zr.size(), zi.size()) - 1;
+    const size_t stored = std::min({zr.size(), zi.size(), zError.size()});
+    if (stored == 0)
+        return;
+    const size_t last = stored - 1;
     std::vector<BilinearStep> level;
     for (size_t j = 1; j + 2 <= last; j += 2)
         level.push_back(table.Join(table.Single(j), table.Single(j + 1)));

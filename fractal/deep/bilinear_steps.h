@@ -4,7 +4,7 @@
 //
 //     struct BilinearStep { ar, ai, br, bi; radius; length; + the bound's data };
 //     class BilinearSteps {
-//         BilinearSteps(zr, zi, referenceError, deltaCMax, unitExponent);
+//         BilinearSteps(zr, zi, zError, deltaCMax, unitExponent);
 //         const BilinearStep* Longest(j, deltaMagnitude) const;       // null: take a plain step
 //         static void Apply(step, dr, di, dcr, dci);                    // δ := Aδ + Bδc, in this order
 //         double BoundAfter(step, deltaAbs, deltaCAbs, deltaCError, boundBefore) const;
@@ -32,11 +32,11 @@ struct BilinearStep {
 
 class BilinearSteps {
 public:
-    // From the reference orbit's doubles Z_0..Z_M: every exact Z_k lies within
-    // 2^-52 |(zr[k], zi[k])| + referenceError of them. For pictures whose every exact |δc| is at most
-    // deltaCMax (in the picture's unit 2^unitExponent).
-    BilinearSteps(std::span<const double> zr, std::span<const double> zi, double referenceError, double deltaCMax,
-                  int unitExponent);
+    // From the reference orbit's doubles Z_0..Z_M: every exact Z_k lies within zError[k] of
+    // (zr[k], zi[k]). For pictures whose every exact |δc| is at most deltaCMax (in the picture's unit
+    // 2^unitExponent).
+    BilinearSteps(std::span<const double> zr, std::span<const double> zi, std::span<const double> zError,
+                  double deltaCMax, int unitExponent);
 
     // The longest step from reference index j (1 ≤ j) that holds for |δ_j| + e_j ≤ deltaMagnitude (an
     // upper bound, in the picture's unit); null if none of length 2 or more does. Every |z| that the

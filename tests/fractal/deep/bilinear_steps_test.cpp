@@ -28,7 +28,32 @@ struct BigComplex {
 struct Orbit {
     std::vector<BigComplex> z;
     std::vector<double> zr, zi; // the nearest doubles
+    std::vector<double> error;  // ≥ |z - (zr, zi)|
 };
+
+// Moves every Z_k but Z_0 by `shift` in some direction: the doubles are then that much further from
+// the orbit taken as exact, as a reference computed in too few bits would be.
+void Shift(Orbit& orbit, double shift, std::mt19937_64& random)
+{
+    std::uniform_real_distribution<double> angle(0.0, 2.0 * M_PI);
+    for (size_t k = 1; k < orbit.z.size(); ++k) {
+        const double a = angle(random);
+        mpfr_add_d(orbit.z[k].re.get(), orbit.z[k].re.get(), shift * std::cos(a) * (1.0 - 0x1p-40), MPFR_RNDN);
+        mpfr_add_d(orbit.z[k].im.get(), orbit.z[k].im.get(), shift * std::sin(a) * (1.0 - 0x1p-40), MPFR_RNDN);
+    }
+}
+
+void MeasureErrors(Orbit& orbit)
+{
+    orbit.error.clear();
+    BigReal re(kReferenceBits), im(kReferenceBits);
+    for (size_t k = 0; k < orbit.z.size(); ++k) {
+        mpfr_sub_d(re.get(), orbit.z[k].re.get(), orbit.zr[k], MPFR_RNDN);
+        mpfr_sub_d(im.get(), orbit.z[k].im.get(), orbit.zi[k], MPFR_RNDN);
+        mpfr_hypot(re.get(), re.get(), im.get(), MPFR_RNDU);
+        orbit.error.push_back(mpfr_get_d(re.get(), MPFR_RNDU));
+    }
+}
 
 // Z_0 = 0 .. Z_M, M = steps, or the first Z with |Z|² ≥ 4.
 Orbit ReferenceOrbit(const char* cx, const char* cy, size_t steps)
@@ -44,8 +69,10 @@ Orbit ReferenceOrbit(const char* cx, const char* cy, size_t steps)
         mpfr_sqr(sizeSquared.get(), z.re.get(), MPFR_RNDN);
         mpfr_sqr(square.get(), z.im.get(), MPFR_RNDN);
         mpfr_add(sizeSquared.get(), sizeSquared.get(), square.get(), MPFR_RNDN);
-        if (k == steps || mpfr_cmp_ui(sizeSquared.get(), 4) >= 0)
+        if (k == steps || mpfr_cmp_ui(sizeSquared.get(), 4) >= 0) {
+            MeasureErrors(orbit);
             return orbit;
+        }
         BigComplex next(kReferenceBits);
         mpfr_sqr(next.re.get(), z.re.get(), MPFR_RNDN);
         mpfr_sub(next.re.get(), next.re.get(), square.get(), MPFR_RNDN);
@@ -131,16 +158,18 @@ struct Spot {
     const char* cx;
     const char* cy;
     size_t steps;
-    double deltaCMax; // unscaled
+    double deltaCMax;      // unscaled
+    double referenceShift; // of the orbit taken as exact from its doubles' (Shift)
 };
 
 const Spot kSpots[] = {
-    {"near the Feigenbaum point", "-1.40115518909205060052382", "0", 3000, 1e-30},
-    {"c = i, a Misiurewicz point", "0", "1", 2000, 1e-60},
+    {"near the Feigenbaum point", "-1.40115518909205060052382", "0", 3000, 1e-30, 0.0},
+    {"c = i, a Misiurewicz point", "0", "1", 2000, 1e-60, 0.0},
+    {"c = i, its orbit's doubles 2^-44 off", "0", "1", 2000, 1e-60, 0x1p-44},
     {"the period-3 minibrot's nucleus",
-     "-1.7548776662466927600495088963585286918946066177727931439892839706460806551280811", "0", 3000, 1e-200},
+     "-1.7548776662466927600495088963585286918946066177727931439892839706460806551280811", "0", 3000, 1e-200, 0.0},
     {"a seahorse valley spot", "-0.743643887037158704752191506114774", "0.131825904205311970493132056385139", 3000,
-     1e-300},
+     1e-300, 0.0},
 };
 
 // How a trial's δ fills the step's radius, the share of it that is the error carried in, and how much
@@ -210,10 +239,12 @@ TEST(BilinearSteps, TheExactPerturbationLandsWithinTheBoundAtEveryLevel)
     std::mt19937_64 random(2026);
     for (const Spot& spot : kSpots) {
         SCOPED_TRACE(spot.what);
-        const Orbit orbit = ReferenceOrbit(spot.cx, spot.cy, spot.steps);
+        Orbit orbit = ReferenceOrbit(spot.cx, spot.cy, spot.steps);
+        Shift(orbit, spot.referenceShift, random);
+        MeasureErrors(orbit);
         const int unitExponent = std::ilogb(spot.deltaCMax);
         const double deltaCMax = std::ldexp(spot.deltaCMax, -unitExponent);
-        const BilinearSteps steps(orbit.zr, orbit.zi, 0.0, deltaCMax, unitExponent);
+        const BilinearSteps steps(orbit.zr, orbit.zi, orbit.error, deltaCMax, unitExponent);
         ASSERT_GE(steps.LevelCount(), 6u);
         Checked checked;
         for (unsigned level = 1; level <= steps.LevelCount(); ++level) {
@@ -252,7 +283,8 @@ TEST(BilinearSteps, LongestTakesTheLongestStepThatHolds)
         SCOPED_TRACE(spot.what);
         const Orbit orbit = ReferenceOrbit(spot.cx, spot.cy, spot.steps);
         const int unitExponent = std::ilogb(spot.deltaCMax);
-        const BilinearSteps steps(orbit.zr, orbit.zi, 0.0, std::ldexp(spot.deltaCMax, -unitExponent), unitExponent);
+        const BilinearSteps steps(orbit.zr, orbit.zi, orbit.error, std::ldexp(spot.deltaCMax, -unitExponent),
+                                  unitExponent);
         // From the start, where |δ_1| = |δc|, whole stretches of the orbit go in one step.
         const BilinearStep* first = steps.Longest(1, 2.0);
         ASSERT_NE(first, nullptr);
