@@ -10,29 +10,17 @@
 #include <algorithm>
 #include <vector>
 
-BandsDrawn DrawInBands(const DrawingSetup& whole, RowRange rows, uint32_t bandRows, PngStream& stream,
-                       DrawingWorkers& workers, const std::function<void()>& whileWaiting)
+BandsDrawn DrawBands(RowRange rows, uint32_t bandRows, uint32_t width, PngStream& stream, const BandDrawer& drawBand)
 {
     using Clock = std::chrono::steady_clock;
-    const uint32_t width = whole.width;
     std::vector<uint32_t> band(size_t(width) * std::min(bandRows, rows.count));
-    const auto pump = [&] {
-        whileWaiting();
-        return false;
-    };
     BandsDrawn drawn;
     bool oneColor = true;
     for (uint32_t first = rows.first; first < rows.End(); first += bandRows) {
         const RowRange bandRange{first, std::min(bandRows, rows.End() - first)};
-        {
-            const auto start = Clock::now();
-            DrawingEngine engine(BandSetup(whole, bandRange), BandBlockColumns(bandRange.count), workers);
-            for (uint32_t block = 0; block < engine.BlockCount(); ++block)
-                CopyColumnsToRows(engine.ComputeBlock(block, pump, kTimeBetweenProgress),
-                                  engine.ColumnCount(block), bandRange.count, band.data() + engine.FirstColumn(block),
-                                  width);
-            drawn.drawing += Clock::now() - start;
-        }
+        const auto start = Clock::now();
+        drawBand(bandRange, band.data());
+        drawn.drawing += Clock::now() - start;
         const size_t pixels = size_t(width) * bandRange.count;
         if (oneColor) {
             const auto color = OnlyColor(std::span(band.data(), pixels));
@@ -46,4 +34,20 @@ BandsDrawn DrawInBands(const DrawingSetup& whole, RowRange rows, uint32_t bandRo
     if (!oneColor)
         drawn.onlyColor.reset();
     return drawn;
+}
+
+BandsDrawn DrawInBands(const DrawingSetup& whole, RowRange rows, uint32_t bandRows, PngStream& stream,
+                       DrawingWorkers& workers, const std::function<void()>& whileWaiting)
+{
+    const uint32_t width = whole.width;
+    const auto pump = [&] {
+        whileWaiting();
+        return false;
+    };
+    return DrawBands(rows, bandRows, width, stream, [&](RowRange bandRange, uint32_t* band) {
+        DrawingEngine engine(BandSetup(whole, bandRange), BandBlockColumns(bandRange.count), workers);
+        for (uint32_t block = 0; block < engine.BlockCount(); ++block)
+            CopyColumnsToRows(engine.ComputeBlock(block, pump, kTimeBetweenProgress), engine.ColumnCount(block),
+                              bandRange.count, band + engine.FirstColumn(block), width);
+    });
 }
