@@ -114,6 +114,8 @@ std::string RenderHelp()
             "What the fields mean:\n"
             "  X0, X1       the left and right edges of the Mandelbrot window (real parts)\n"
             "  Y0, Y1       its bottom and top edges (imaginary parts); Y1 is the top row\n"
+            "  X0 X1 Y0 Y1  for julia and dragon, optional: their window's edges, which the window's tabs\n"
+            "               fix at [-1.8, 1.8] x [-1.2, 1.2] and [-0.4, 1.4] x [-0.8, 0.8]; given, they zoom\n"
             "  P, Q         the Julia set's constant c = P + Qi; Pd, Qd the dragon's constant lambda\n"
             "  N            the Julia set's limit: a point is stepped while its counter is below N\n"
             "  adderEd, Jaddered, Daddered\n"

@@ -40,14 +40,12 @@ int RunRender(const PictureRequest& request, const std::string& version)
     const View view = request.picture.view;
     NoteFallbacks(view, request.picture.fields);
 
-    DrawParameters params;
-    ReadViewFields(request.picture.fields, params);
-    ApplyPresets(view, params);
+    const DrawParameters params = PictureParameters(request.picture.fields);
     const DrawingSetup whole = PrepareDrawing(view, params, width, height);
     BandsDrawn drawn;
     {
         PngStream stream([&](const uint8_t* bytes, size_t size) { return output.Write(bytes, size); }, width,
-                         rows.count, TextsOf(record), end, threads);
+                         rows.count, TextsOf(record), end, threads, PictureColors(request.picture, params.adder));
         TerminalProgress progress(rows.count, "rows");
         drawn = DrawInBands(whole, rows, BandRows(width), stream, *workers,
                             [&] { progress.Show(stream.RowsWritten()); });

@@ -12,6 +12,7 @@
 
 #include "fractal/engine/usable_processors.h"
 #include "fractal/fields/field_reading.h"
+#include "fractal/palettes/palette.h"
 
 #include <httplib.h>
 
@@ -187,14 +188,17 @@ void ExplorerServer::Route()
         if (const auto* reason = std::get_if<std::string>(&tile))
             return Answer(response, {400, *reason});
         std::optional<Refusal> refusal;
-        constexpr std::array names{"adderEd"sv};
+        constexpr std::array names{"adderEd"sv, "palette"sv};
         const auto query = Take(ReadQuery(QueryOf(request), names), refusal);
         const auto adder = query ? Take(ReadWholeText(*query, "adderEd", 1, kMostAdder, StoredAdder()), refusal)
                                  : std::nullopt;
+        std::optional<PaletteChoice> palette;
+        if (query && query->contains("palette"))
+            palette = Take(ParsePaletteChoice(query->at("palette")), refusal);
         if (refusal)
             return Answer(response, *refusal);
         const MandelbrotFields fields = TileFields(std::get<TileAddress>(tile), *adder);
-        drawPicture(response, {View::Mandelbrot, fields, {kTileSide, kTileSide}});
+        drawPicture(response, {View::Mandelbrot, fields, {kTileSide, kTileSide}, palette});
     });
 
     server_->Get(R"(/picture/(.*)\.png)", [drawPicture](const Request& request, Response& response) {

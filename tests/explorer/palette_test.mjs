@@ -1,0 +1,77 @@
+// The page's colour choice: a palette changes the tiles' addresses and their pixels, each tile the renderer's
+// picture of its fields in that palette, and the page's address keeps it.
+import { readFileSync } from "node:fs";
+import { join } from "node:path";
+import { DecodePng, FirstDifference, PngTexts } from "./png_pixels.mjs";
+import { Check, Fetch, Render, RunTest, ShellWords } from "./explorer_session.mjs";
+
+// The tiles that the page asks for from now on, by their addresses.
+function TileRequests(page) {
+    const urls = [];
+    page.on("request", (request) => {
+        if (new URL(request.url()).pathname.startsWith("/tile/")) urls.push(request.url());
+    });
+    return urls;
+}
+
+async function FullyLoaded(page) {
+    await page.waitForFunction(() => window.explorer?.viewer.world.getItemAt(0)?.getFullyLoaded());
+}
+
+// A tile's pixels against the renderer's picture of the command that the tile records.
+async function CheckTile(url, scratch) {
+    const bytes = Buffer.from(await (await Fetch(url)).arrayBuffer());
+    const record = PngTexts(bytes)["Kvirlamo picture"];
+    const drawn = join(scratch, "tile.png");
+    await Render([...ShellWords(record), "-o", drawn]);
+    const difference = FirstDifference(DecodePng(bytes), DecodePng(readFileSync(drawn)));
+    Check(difference === null, `${url} is not the renderer's ${record}: ${difference}`);
+    return { record, pixels: DecodePng(bytes) };
+}
+
+await RunTest("explorer.palette", async ({ page, address, scratch }) => {
+    const requested = TileRequests(page);
+    await page.goto(`${address}/#x=-0.5&y=0&level=1.5&adderEd=4384`);
+    await FullyLoaded(page);
+    Check(requested.length > 0 && requested.every((url) => !url.includes("palette=")),
+        `without a palette the page asked for ${requested[0]}`);
+    const plainUrl = requested[0];
+    const plain = await CheckTile(plainUrl, scratch);
+
+    // Choosing magma asks for every tile anew with palette=magma:64.
+    requested.length = 0;
+    await page.selectOption("#palette", "magma");
+    await FullyLoaded(page);
+    const magmaUrls = requested.filter((url) => new URL(url).searchParams.get("palette") === "magma:64");
+    Check(magmaUrls.length > 0 && magmaUrls.length === requested.length, `with magma the page asked for ${requested}`);
+    const sameTile = magmaUrls.find((url) => new URL(url).pathname === new URL(plainUrl).pathname);
+    Check(sameTile !== undefined, `no magma tile at ${new URL(plainUrl).pathname}`);
+    const magma = await CheckTile(sameTile, scratch);
+    Check(magma.record === `${plain.record} --palette magma:64`, `the magma tile records ${magma.record}`);
+    Check(FirstDifference(plain.pixels, magma.pixels) !== null, "magma's tile has the counter's pixels");
+    await page.waitForFunction(() => location.hash.includes("palette=magma%3A64"));
+
+    // Another period is another palette; the counter again drops it.
+    requested.length = 0;
+    await page.fill("#palette-period", "8");
+    await page.press("#palette-period", "Enter");
+    await FullyLoaded(page);
+    Check(requested.length > 0 && requested.every((url) => new URL(url).searchParams.get("palette") === "magma:8"),
+        `with period 8 the page asked for ${requested}`);
+    await CheckTile(requested[0], scratch);
+    const link = await page.evaluate(() => location.href);
+
+    requested.length = 0;
+    await page.selectOption("#palette", "");
+    await FullyLoaded(page);
+    Check(requested.length > 0 && requested.every((url) => !url.includes("palette=")),
+        `back to the counter the page asked for ${requested}`);
+
+    // A link with a palette reopens it.
+    await page.goto("about:blank");
+    requested.length = 0;
+    await page.goto(link);
+    await FullyLoaded(page);
+    Check(await page.inputValue("#palette") === "magma" && await page.inputValue("#palette-period") === "8" &&
+        requested.every((url) => new URL(url).searchParams.get("palette") === "magma:8"), `the link ${link} lost its palette`);
+});
