@@ -205,6 +205,7 @@ class Explorer {
         this.where.Show({
             X0: PointText(topLeft.x, step), X1: PointText(bottomRight.x, step),
             Y0: PointText(bottomRight.y, step), Y1: PointText(topLeft.y, step), adderEd: this.adder,
+            ...(this.palette ? { palette: this.palette } : {}),
         }, Math.round(this.Width()));
     }
 }

@@ -80,6 +80,14 @@ uint32_t StoredAdder()
     return ReadCount(MandelbrotFields{}.adderEd, 0);
 }
 
+// The query's palette ("palette=NAME:PERIOD"), none when it names none or names a bad one (the refusal).
+std::optional<PaletteChoice> ReadPalette(const QueryTexts& query, std::optional<Refusal>& refusal)
+{
+    if (!query.contains("palette"))
+        return std::nullopt;
+    return Take(ParsePaletteChoice(query.at("palette")), refusal);
+}
+
 // Refuses a picture that could take more steps than the explorer draws.
 std::optional<Refusal> TooDeep(const Picture& picture)
 {
@@ -192,9 +200,7 @@ void ExplorerServer::Route()
         const auto query = Take(ReadQuery(QueryOf(request), names), refusal);
         const auto adder = query ? Take(ReadWholeText(*query, "adderEd", 1, kMostAdder, StoredAdder()), refusal)
                                  : std::nullopt;
-        std::optional<PaletteChoice> palette;
-        if (query && query->contains("palette"))
-            palette = Take(ParsePaletteChoice(query->at("palette")), refusal);
+        const auto palette = query ? ReadPalette(*query, refusal) : std::nullopt;
         if (refusal)
             return Answer(response, *refusal);
         const MandelbrotFields fields = TileFields(std::get<TileAddress>(tile), *adder);
@@ -237,7 +243,7 @@ void ExplorerServer::Route()
     });
 
     server_->Get("/api/window", [](const Request& request, Response& response) {
-        constexpr std::array names{"X0"sv, "X1"sv, "Y0"sv, "Y1"sv, "adderEd"sv, "width"sv};
+        constexpr std::array names{"X0"sv, "X1"sv, "Y0"sv, "Y1"sv, "adderEd"sv, "width"sv, "palette"sv};
         std::optional<Refusal> refusal;
         const auto query = Take(ReadQuery(QueryOf(request), names), refusal);
         if (refusal)
@@ -248,11 +254,12 @@ void ExplorerServer::Route()
         const auto Y1 = Take(ReadRealText(*query, "Y1", kLargestReal), refusal);
         const auto adder = Take(ReadWholeText(*query, "adderEd", 1, kMostAdder, StoredAdder()), refusal);
         const auto width = Take(ReadWholeText(*query, "width", 1, kLargestSide, kPictureWidth), refusal);
+        const auto palette = ReadPalette(*query, refusal);
         if (refusal)
             return Answer(response, *refusal);
         if (!(*X0 < *X1) || !(*Y0 < *Y1))
             return Answer(response, {400, "a window has X0 < X1 and Y0 < Y1"});
-        response.set_content(WindowAnswer({*X0, *X1, *Y0, *Y1}, *adder, *width), "application/json");
+        response.set_content(WindowAnswer({*X0, *X1, *Y0, *Y1}, *adder, *width, palette), "application/json");
     });
 
     server_->Get("/api/point", [](const Request& request, Response& response) {

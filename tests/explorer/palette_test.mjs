@@ -3,7 +3,7 @@
 import { readFileSync } from "node:fs";
 import { join } from "node:path";
 import { DecodePng, FirstDifference, PngTexts } from "./png_pixels.mjs";
-import { Check, Fetch, Render, RunTest, ShellWords } from "./explorer_session.mjs";
+import { Check, Copied, Fetch, Render, RunTest, ShellWords } from "./explorer_session.mjs";
 
 // The tiles that the page asks for from now on, by their addresses.
 function TileRequests(page) {
@@ -50,6 +50,10 @@ await RunTest("explorer.palette", async ({ page, address, scratch }) => {
     Check(magma.record === `${plain.record} --palette magma:64`, `the magma tile records ${magma.record}`);
     Check(FirstDifference(plain.pixels, magma.pixels) !== null, "magma's tile has the counter's pixels");
     await page.waitForFunction(() => location.hash.includes("palette=magma%3A64"));
+    // The panel's picture command draws in the palette too.
+    await page.waitForFunction(() => window.explorer.where.answer?.picture.includes("--palette"));
+    const command = await Copied(page, "#copy-picture");
+    Check(command.includes(" --palette magma:64 -o "), `the copied command is ${command}`);
 
     // Another period is another palette; the counter again drops it.
     requested.length = 0;

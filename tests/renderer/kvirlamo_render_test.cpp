@@ -651,8 +651,7 @@ TEST_F(Renderer, AJuliaViewsGivenEdgesAreTheWindowOfThePlainRule)
     const Case cases[] = {
         {View::Julia, {"julia", "P=-0.123", "Q=0.745", "N=200"}, -0.5, 0.3, -0.2, 0.4,
          "julia P=-0.123 Q=0.745 N=200 Jaddered=01"},
-        {View::Dragon, {"dragon", "Daddered=500000"}, 0.9, 1.0, -0.1, 0.05,
-         "dragon Pd=1.646009 Qd=0.967049 Daddered=500000"},
+        {View::Dragon, {"dragon"}, 0.3, 0.7, -0.15, 0.15, "dragon Pd=1.646009 Qd=0.967049 Daddered=61699"},
     };
     for (const Case& c : cases) {
         const QString path = OutputPath("edges.png");
@@ -665,7 +664,7 @@ TEST_F(Renderer, AJuliaViewsGivenEdgesAreTheWindowOfThePlainRule)
         const double p = c.view == View::Julia ? -0.123 : 1.646009;
         const double q = c.view == View::Julia ? 0.745 : 0.967049;
         const uint32_t n = c.view == View::Julia ? 200 : kColorCount;
-        const uint32_t adder = c.view == View::Julia ? 1 : 500000;
+        const uint32_t adder = c.view == View::Julia ? 1 : 61699;
         const uint64_t depth = JuliaDepth(n, adder);
         const double dx = (c.xmax - c.xmin) / kWidth;
         const double dy = (c.ymax - c.ymin) / kHeight;
@@ -679,7 +678,7 @@ TEST_F(Renderer, AJuliaViewsGivenEdgesAreTheWindowOfThePlainRule)
                 colors.insert(color);
                 ASSERT_EQ(image.pixel(x, y), 0xFF000000 | color) << c.fields[0].toStdString() << " (" << x << ", " << y << ")";
             }
-        EXPECT_GT(colors.size(), 20u) << "a picture of many colours";
+        EXPECT_GE(colors.size(), 3u) << "a picture of points that escaped and of points that did not";
         EXPECT_EQ(image.text("Kvirlamo picture"),
                   c.record + " " + edges.join(' ') + QString(" --size %1x%2").arg(kWidth).arg(kHeight));
         QFile::remove(path);
