@@ -63,8 +63,9 @@ TEST(GradientTable, EachGradientRunsFromStartToEndAndEachLoopClosesOnItsFirstCol
         EXPECT_EQ(stops.back().at, kGradientSpan) << gradient.name;
         EXPECT_TRUE(std::ranges::adjacent_find(stops, [](auto a, auto b) { return a.at >= b.at; }) == stops.end())
             << gradient.name;
-        if (!gradient.thereAndBack)
+        if (!gradient.thereAndBack) {
             EXPECT_EQ(stops.front().color, stops.back().color) << gradient.name;
+        }
         EXPECT_TRUE(gradient.defaultPeriod >= 1 && gradient.defaultPeriod <= kLongestPalettePeriod) << gradient.name;
     }
 }
