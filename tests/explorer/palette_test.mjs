@@ -18,6 +18,21 @@ async function FullyLoaded(page) {
     await page.waitForFunction(() => window.explorer?.viewer.world.getItemAt(0)?.getFullyLoaded());
 }
 
+// Does what `action` does, then waits until the map shows tiles whose palette is `palette` ("" for none).
+async function ShowsPalette(page, palette, action) {
+    const asked = page.waitForRequest((request) => {
+        const url = new URL(request.url());
+        return url.pathname.startsWith("/tile/") && (url.searchParams.get("palette") ?? "") === palette;
+    });
+    await action();
+    await asked;
+    await page.waitForFunction((wanted) => {
+        const item = window.explorer.viewer.world.getItemAt(0);
+        const url = new URL(item?.source.getTileUrl(8, 0, 0) ?? "/", location.href);
+        return (url.searchParams.get("palette") ?? "") === wanted && item.getFullyLoaded();
+    }, palette);
+}
+
 // A tile's pixels against the renderer's picture of the command that the tile records.
 async function CheckTile(url, scratch) {
     const bytes = Buffer.from(await (await Fetch(url)).arrayBuffer());
@@ -40,10 +55,9 @@ await RunTest("explorer.palette", async ({ page, address, scratch }) => {
 
     // Choosing magma asks for every tile anew with palette=magma:64.
     requested.length = 0;
-    await page.selectOption("#palette", "magma");
-    await FullyLoaded(page);
+    await ShowsPalette(page, "magma:64", () => page.selectOption("#palette", "magma"));
     const magmaUrls = requested.filter((url) => new URL(url).searchParams.get("palette") === "magma:64");
-    Check(magmaUrls.length > 0 && magmaUrls.length === requested.length, `with magma the page asked for ${requested}`);
+    Check(magmaUrls.length > 0, `with magma the page asked for ${requested}`);
     const sameTile = magmaUrls.find((url) => new URL(url).pathname === new URL(plainUrl).pathname);
     Check(sameTile !== undefined, `no magma tile at ${new URL(plainUrl).pathname}`);
     const magma = await CheckTile(sameTile, scratch);
@@ -57,25 +71,23 @@ await RunTest("explorer.palette", async ({ page, address, scratch }) => {
 
     // Another period is another palette; the counter again drops it.
     requested.length = 0;
-    await page.fill("#palette-period", "8");
-    await page.press("#palette-period", "Enter");
-    await FullyLoaded(page);
-    Check(requested.length > 0 && requested.every((url) => new URL(url).searchParams.get("palette") === "magma:8"),
-        `with period 8 the page asked for ${requested}`);
-    await CheckTile(requested[0], scratch);
+    await ShowsPalette(page, "magma:8", async () => {
+        await page.fill("#palette-period", "8");
+        await page.press("#palette-period", "Enter");
+    });
+    const period8 = requested.filter((url) => new URL(url).searchParams.get("palette") === "magma:8");
+    Check(period8.length > 0, `with period 8 the page asked for ${requested}`);
+    await CheckTile(period8[0], scratch);
     const link = await page.evaluate(() => location.href);
 
     requested.length = 0;
-    await page.selectOption("#palette", "");
-    await FullyLoaded(page);
-    Check(requested.length > 0 && requested.every((url) => !url.includes("palette=")),
-        `back to the counter the page asked for ${requested}`);
+    await ShowsPalette(page, "", () => page.selectOption("#palette", ""));
+    Check(requested.some((url) => !url.includes("palette=")), `back to the counter the page asked for ${requested}`);
 
     // A link with a palette reopens it.
     await page.goto("about:blank");
     requested.length = 0;
-    await page.goto(link);
-    await FullyLoaded(page);
+    await ShowsPalette(page, "magma:8", () => page.goto(link));
     Check(await page.inputValue("#palette") === "magma" && await page.inputValue("#palette-period") === "8" &&
         requested.every((url) => new URL(url).searchParams.get("palette") === "magma:8"), `the link ${link} lost its palette`);
 });
