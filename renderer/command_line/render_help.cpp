@@ -165,6 +165,8 @@ std::string RenderHelp()
             "status 2, and no file.\n\n"
             "Examples:\n"
             "  kvirlamo-render julia P=-0.8 Q=0.156 N=64 --size 1200 -o julia.png\n"
+            "  kvirlamo-render julia P=-0.123 Q=0.745 X0=-0.5 X1=0.3 Y0=-0.2 Y1=0.4 -o rabbit.png\n"
+            "  kvirlamo-render mandelbrot --size 3000 --palette magma:96 -o magma.png\n"
             "  kvirlamo-render mandelbrot --size 24000 --part 0/2 -o p0.png   (and --part 1/2 -o p1.png)\n"
             "  kvirlamo-render join -o poster.png p1.png p0.png\n"
             "  kvirlamo-render serve        (then open http://127.0.0.1:8765/)\n"
