@@ -314,8 +314,13 @@ std::vector<Option> MakeOptions()
 
 Reason SetNamedField(View view, ViewFields& fields, const std::string& name, const std::string& text)
 {
-    if (SetFieldText(fields, name, text))
+    if (SetFieldText(fields, name, text)) {
+        // An optional edge left empty would silently be the view's own.
+        if (text.empty() && std::ranges::none_of(FieldTexts(fields), [&](const auto& given) { return given.first == name; }))
+            return name + " '' is no number: an edge of the " + std::string(ViewName(view)) +
+                   " view's window is a decimal number, or left out for the view's own";
         return std::nullopt;
+    }
     std::string names;
     for (const FieldFacts& field : FieldFactsOf(view))
         names += names.empty() ? field.name : ", " + field.name;

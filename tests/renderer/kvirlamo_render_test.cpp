@@ -140,6 +140,8 @@ TEST_F(Renderer, RejectsWrongArgumentsWithOneLineAndNoFile)
         {"mandelbrot"},
         {"buddhabrot", "-o", path},
         {"julia", "adderEd=1", "-o", path},
+        {"julia", "X0=", "-o", path},
+        {"dragon", "--frames", "3", "--to", "Y1=", "-o", path},
         {"mandelbrot", "--palette", "nope", "-o", path},
         {"mandelbrot", "--palette", "ultra:0", "-o", path},
         {"mandelbrot", "--palette", "ultra:65537", "-o", path},
