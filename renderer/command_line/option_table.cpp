@@ -6,6 +6,7 @@
 
 #include "fractal/fields/field_reading.h"
 #include "fractal/kernels/kernel_choice.h"
+#include "fractal/palettes/palette.h"
 
 #include <algorithm>
 #include <charconv>
@@ -227,6 +228,19 @@ Reason ReadOnly(CommandDraft& draft, const std::string& text)
     return std::nullopt;
 }
 
+Reason ReadPalette(CommandDraft& draft, const std::string& text)
+{
+    Picture& picture = draft.picture.picture;
+    if (picture.view != View::Mandelbrot)
+        return "--palette colours the mandelbrot view alone: in the " + std::string(ViewName(picture.view)) +
+               " view an escaped pixel's colour is one constant, so there is no step count to map";
+    auto choice = ParsePaletteChoice(text);
+    if (const auto* reason = std::get_if<std::string>(&choice))
+        return "--palette " + Quoted(text) + ": " + *reason;
+    picture.palette = std::get<PaletteChoice>(choice);
+    return std::nullopt;
+}
+
 // A flag's reading: sets the draft's bool that `of` picks.
 template <typename Pick>
 auto Flag(Pick of)
@@ -286,6 +300,14 @@ std::vector<Option> MakeOptions()
          "reads a field that is no number as the window does, as its fallback (a line on "
          "standard error names it), instead of refusing it",
          Flag([](CommandDraft& draft) -> bool& { return draft.windowFallbacks; })},
+        // Palettes.
+        {"--palette", "NAME[:PERIOD]", kDrawing, 0, false,
+         "colours the mandelbrot view through a palette instead of taking its counter as the colour: "
+         "a pixel's step count (counter / adder) runs cyclically through the gradient NAME (" +
+             PaletteNames() + "), once every PERIOD steps (from 1 to " + std::to_string(kLongestPalettePeriod) +
+             "; 64 unless given); a pixel that never escaped is black. The julia and dragon views "
+             "take no palette: there an escaped pixel's colour is one constant, so there is no step count to map",
+         ReadPalette},
         {"--frames", "N", kFilm, kFilm, false,
          "draws a film of N frames: frame 0 from the fields given, the last from the same fields "
          "with the --to texts. The Mandelbrot window zooms at a constant speed about the point "
@@ -315,8 +337,13 @@ std::vector<Option> MakeOptions()
 
 Reason SetNamedField(View view, ViewFields& fields, const std::string& name, const std::string& text)
 {
-    if (SetFieldText(fields, name, text))
+    if (SetFieldText(fields, name, text)) {
+        // An optional edge left empty would silently be the view's own.
+        if (text.empty() && std::ranges::none_of(FieldTexts(fields), [&](const auto& given) { return given.first == name; }))
+            return name + " '' is no number: an edge of the " + std::string(ViewName(view)) +
+                   " view's window is a decimal number, or left out for the view's own";
         return std::nullopt;
+    }
     std::string names;
     for (const FieldFacts& field : FieldFactsOf(view))
         names += names.empty() ? field.name : ", " + field.name;

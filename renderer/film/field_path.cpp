@@ -13,9 +13,7 @@ namespace {
 
 DrawParameters ValuesOf(const ViewFields& fields)
 {
-    DrawParameters params;
-    ReadViewFields(fields, params);
-    return params;
+    return PictureParameters(fields);
 }
 
 // How far along its way, from 0 to 1, an edge of an axis whose size changes by the factor
@@ -78,10 +76,10 @@ std::variant<FieldPath, std::string> FieldPath::Make(const ViewFields& first, co
     std::visit(
         [&](const auto& firstFields) {
             const auto& lastFields = std::get<std::decay_t<decltype(firstFields)>>(last);
-            for (const auto& field : FieldTable(firstFields)) {
+            ForEachField(firstFields, [&](const auto& field) {
                 const auto* real = std::get_if<RealField>(&field.reading);
                 if (firstFields.*field.text == lastFields.*field.text || real == nullptr)
-                    continue;
+                    return;
                 zoomsWidth |= field.motion == FieldMotion::ZoomWidth;
                 zoomsHeight |= field.motion == FieldMotion::ZoomHeight;
                 const double a = from.*real->parameter;
@@ -89,7 +87,7 @@ std::variant<FieldPath, std::string> FieldPath::Make(const ViewFields& first, co
                 if (fault.empty() && !std::isfinite(b - a))
                     fault = std::string("cannot move ") + field.name + " from " + RealText(a) + " to " +
                             RealText(b) + ": a field that moves needs finite numbers not too far apart";
-            }
+            });
         },
         first);
     if (!fault.empty())
@@ -123,13 +121,13 @@ ViewFields FieldPath::Frame(uint32_t index) const
     std::visit(
         [&](auto& fields) {
             const auto& lastFields = std::get<std::decay_t<decltype(fields)>>(last_);
-            for (const auto& field : FieldTable(fields)) {
+            ForEachField(fields, [&](const auto& field) {
                 if (fields.*field.text == lastFields.*field.text)
-                    continue;
+                    return;
                 if (const auto* count = std::get_if<CountField>(&field.reading)) {
                     fields.*field.text =
                         std::to_string(CountAt(from_.*count->parameter, to_.*count->parameter, t));
-                    continue;
+                    return;
                 }
                 if (exactEdges && (field.motion == FieldMotion::ZoomWidth || field.motion == FieldMotion::ZoomHeight)) {
                     fields.*field.text = (*exactEdges)[size_t(&field - FieldTable(fields).data())];
@@ -141,7 +139,7 @@ ViewFields FieldPath::Frame(uint32_t index) const
                 const auto parameter = std::get<RealField>(field.reading).parameter;
                 const double a = from_.*parameter;
                 fields.*field.text = RealText(a + (to_.*parameter - a) * weight);
-            }
+            });
         },
         frame);
     return frame;

@@ -85,9 +85,7 @@ void NoteOneColorFrames(const FieldPath& path, View view, PictureSize size,
     for (const auto& [frame, color] : frameColors)
         frames.push_back(frame);
     const auto [first, color] = frameColors.front();
-    DrawParameters params;
-    ReadViewFields(path.Frame(first), params);
-    ApplyPresets(view, params);
+    const DrawParameters params = PictureParameters(path.Frame(first));
     Note(FramesText(frames) + " (" + std::to_string(frames.size()) + " of the " + std::to_string(drawnFrames) +
          " drawn) " + (frames.size() == 1 ? "has" : "have") + " every pixel of one colour, " +
          (frames.size() == 1 ? "" : "the first ") + ColorText(color) + "; " +
@@ -187,7 +185,8 @@ int RunFilm(const FilmRequest& film, const std::string& version)
         if (!failed)
             failed = WritePng(pixels.Pixels().data(), pixels.Width(), pixels.Height(),
                               [&](const uint8_t* bytes, size_t size) { return output.Write(bytes, size); }, threads,
-                              FrameTexts(film, path.Frame(frame), frame, version));
+                              FrameTexts(film, path.Frame(frame), frame, version),
+                              PictureColors(request.picture, PictureParameters(path.Frame(frame)).adder));
         if (!failed && !stream && !output.Commit())
             failed = PngFault::Refused();
         if (failed)

@@ -126,9 +126,7 @@ private:
 // The engine of a frame's drawing, set up from its fields as a drawing of the view alone sets it up.
 std::unique_ptr<DrawingEngine> EngineOf(View view, PictureSize size, const ViewFields& fields, DrawingWorkers& workers)
 {
-    DrawParameters params;
-    ReadViewFields(fields, params);
-    ApplyPresets(view, params);
+    const DrawParameters params = PictureParameters(fields);
     return std::make_unique<DrawingEngine>(PrepareDrawing(view, params, size.width, size.height), kColumnsPerBlock,
                                            workers, DrawingEngine::Start::Following);
 }

@@ -10,9 +10,11 @@
 
 namespace {
 
+// The view's adder: the last of its count fields.
 std::string AdderName(View view)
 {
-    return FieldFactsOf(view).back().name;
+    const auto facts = FieldFactsOf(view);
+    return std::find_if(facts.rbegin(), facts.rend(), [](const FieldFacts& field) { return !field.real; })->name;
 }
 
 std::string MandelbrotReason(const DrawParameters& params, uint32_t color)

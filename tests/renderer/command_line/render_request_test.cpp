@@ -305,7 +305,7 @@ TEST(RenderRequest, TellsANewcomerWhatWentWrongAndWhatToWrite)
         const char* said;
     } cases[] = {
         {{"mandelbrot", "x0=-2", "-o", "m.png"}, "no field 'x0'; its fields are X0, X1, Y0, Y1, adderEd"},
-        {{"julia", "X0=1", "-o", "j.png"}, "its fields are P, Q, N, Jaddered"},
+        {{"julia", "adderEd=1", "-o", "j.png"}, "its fields are P, Q, N, Jaddered, X0, X1, Y0, Y1"},
         {{"mandelbrot", "X0", "-2", "-o", "m.png"}, "write 'X0=TEXT' instead of 'X0'"},
         {{"mandelbrot", "minus2", "-o", "m.png"}, "a field is given as FIELD=TEXT, such as X0=-0.745464"},
         {{"mandelbrot", "-o", "a.png", "-o", "b.png"}, "-o is given more than once"},

@@ -62,6 +62,32 @@ TEST(FieldPath, TheFirstAndLastFramesHaveTheTextsGiven)
     EXPECT_EQ(texts(end), texts(last));
 }
 
+// A Julia view's edges, given at the last frame only, start at the view's own window and zoom to them.
+TEST(FieldPath, ZoomsAJuliaViewFromItsOwnWindowToTheEdgesGiven)
+{
+    constexpr uint32_t kFrames = 5;
+    JuliaFields last;
+    last.X0 = "-0.9";
+    last.X1 = "0";
+    last.Y0 = "-0.3";
+    last.Y1 = "0.3";
+    const FieldPath path = PathOf(JuliaFields{}, last, kFrames);
+    const auto first = std::get<JuliaFields>(path.Frame(0));
+    EXPECT_TRUE(first.X0.empty() && first.Y1.empty()) << "the first frame keeps the view's own window";
+    std::vector<double> widths;
+    for (uint32_t frame = 0; frame < kFrames; ++frame) {
+        const DrawParameters params = PictureParameters(path.Frame(frame));
+        widths.push_back(params.xmax - params.xmin);
+        EXPECT_NEAR((params.xmax - params.xmin) / (params.ymax - params.ymin), 1.5, 1e-9) << frame;
+    }
+    EXPECT_EQ(widths.front(), 3.6);
+    EXPECT_EQ(widths.back(), 0.9);
+    for (uint32_t frame = 1; frame < kFrames; ++frame)
+        EXPECT_NEAR(widths[frame] / widths[frame - 1], std::pow(0.25, 1.0 / (kFrames - 1)), 1e-9) << frame;
+    EXPECT_EQ(std::get<JuliaFields>(path.Frame(kFrames - 1)).X0, "-0.9");
+    EXPECT_FALSE(std::get<JuliaFields>(path.Frame(2)).X1.empty());
+}
+
 // The window's edges are pinned at both ends, so the last frame is the one asked for to the bit.
 TEST(FieldPath, ZoomsAtAConstantSpeedAboutTheOnePointThatStaysInPlace)
 {

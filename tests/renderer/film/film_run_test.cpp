@@ -143,7 +143,8 @@ TEST_F(Film, RefusesWhatMakesNoFilmWithOneLineAndNoFile)
 {
     const QString pattern = Path("f-%03d.png");
     const std::pair<QStringList, QString> wrongCalls[] = {
-        {{"julia", "--frames", "3", "--to", "X0=1", "-o", pattern}, "the julia view has no field 'X0'"},
+        {{"julia", "--frames", "3", "--to", "adderEd=1", "-o", pattern}, "the julia view has no field 'adderEd'"},
+        {{"julia", "--frames", "3", "--to", "X1=-2", "-o", pattern}, "cannot zoom from X0=-1.8 X1=1.8 to X0=-1.8 X1=-2"},
         {{"julia", "--frames", "3", "--to", "P", "-o", pattern}, "--to 'P' is not FIELD=TEXT"},
         {{"julia", "--frames", "3", "--to", "P=1", "--to", "P=2", "-o", pattern}, "--to 'P' is given more than once"},
         {{"julia", "--frames", "1", "--to", "P=1", "-o", pattern}, "a film needs at least 2 frames, not 1"},
