@@ -8,7 +8,23 @@
 #include "fractal/frame/columns_to_rows.h"
 
 #include <algorithm>
+#include <utility>
 #include <vector>
+
+void DrawBand(DrawingSetup band, DrawingWorkers& workers, const std::function<void()>& whileWaiting,
+              uint32_t* pixels)
+{
+    const auto pump = [&] {
+        whileWaiting();
+        return false;
+    };
+    const uint32_t width = band.width;
+    const uint32_t rows = band.height;
+    DrawingEngine engine(std::move(band), BandBlockColumns(rows), workers);
+    for (uint32_t block = 0; block < engine.BlockCount(); ++block)
+        CopyColumnsToRows(engine.ComputeBlock(block, pump, kTimeBetweenProgress), engine.ColumnCount(block), rows,
+                          pixels + engine.FirstColumn(block), width);
+}
 
 BandsDrawn DrawInBands(const DrawingSetup& whole, RowRange rows, uint32_t bandRows, PngStream& stream,
                        DrawingWorkers& workers, const std::function<void()>& whileWaiting)
@@ -16,23 +32,13 @@ BandsDrawn DrawInBands(const DrawingSetup& whole, RowRange rows, uint32_t bandRo
     using Clock = std::chrono::steady_clock;
     const uint32_t width = whole.width;
     std::vector<uint32_t> band(size_t(width) * std::min(bandRows, rows.count));
-    const auto pump = [&] {
-        whileWaiting();
-        return false;
-    };
     BandsDrawn drawn;
     bool oneColor = true;
     for (uint32_t first = rows.first; first < rows.End(); first += bandRows) {
         const RowRange bandRange{first, std::min(bandRows, rows.End() - first)};
-        {
-            const auto start = Clock::now();
-            DrawingEngine engine(BandSetup(whole, bandRange), BandBlockColumns(bandRange.count), workers);
-            for (uint32_t block = 0; block < engine.BlockCount(); ++block)
-                CopyColumnsToRows(engine.ComputeBlock(block, pump, kTimeBetweenProgress),
-                                  engine.ColumnCount(block), bandRange.count, band.data() + engine.FirstColumn(block),
-                                  width);
-            drawn.drawing += Clock::now() - start;
-        }
+        const auto start = Clock::now();
+        DrawBand(BandSetup(whole, bandRange), workers, whileWaiting, band.data());
+        drawn.drawing += Clock::now() - start;
         const size_t pixels = size_t(width) * bandRange.count;
         if (oneColor) {
             const auto color = OnlyColor(std::span(band.data(), pixels));

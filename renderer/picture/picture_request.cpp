@@ -16,3 +16,11 @@ std::string PictureCommand(const Picture& picture)
     command += std::to_string(picture.size.height);
     return command;
 }
+
+DrawParameters PictureParameters(const Picture& picture)
+{
+    DrawParameters params;
+    ReadViewFields(picture.fields, params);
+    ApplyPresets(picture.view, params);
+    return params;
+}

@@ -4,6 +4,7 @@
 
 #include "renderer/workers/worker_choice.h"
 
+#include "fractal/fields/draw_params.h"
 #include "fractal/fields/field_texts.h"
 #include "fractal/fields/views.h"
 
@@ -35,3 +36,7 @@ struct PictureRequest {
 // The command line's words that draw the whole picture: the view, every field as FIELD=TEXT (quoted
 // for a shell where needed) and the size.
 std::string PictureCommand(const Picture& picture);
+
+// The parameters that the picture is drawn with: its fields read as the window reads them, and its
+// view's presets applied.
+DrawParameters PictureParameters(const Picture& picture);
