@@ -76,15 +76,20 @@ try {
     for (let p = 0; p < shot.width * shot.height; p += 7) colours.add(shot.rgba.readUInt32BE(p * 4));
     Check(colours.size > 50, `the viewer shows ${colours.size} colours`);
 
-    // Zoomed in to the pixels of the poster about its middle: the deepest level's tiles load.
+    // Zoomed in to the pixels of the poster about its middle: the deepest level's tiles load. (Until the
+    // viewer asks for them, it still counts as fully loaded.)
+    const deepestAsked = page.waitForRequest((request) => TilesAmong([request.url()])[0]?.level === kDeepest)
+        .catch(() => {
+            const levels = new Set(TilesAmong(requested.slice(opened.length)).map((tile) => tile.level));
+            throw new Error(`zoomed in to the poster's pixels, the page asked for tiles of levels ${[...levels]} alone`);
+        });
     await page.evaluate(() => {
         const viewport = window.viewer.viewport;
         viewport.zoomTo(viewport.imageToViewportZoom(1), undefined, true);
     });
+    await deepestAsked;
     await fullyLoaded();
     const zoomed = TilesAmong(requested.slice(opened.length));
-    Check(zoomed.some((tile) => tile.level === kDeepest),
-        `zoomed in to the poster's pixels, the page loaded tiles of levels ${[...new Set(zoomed.map((tile) => tile.level))]}`);
     Check(failed.length === 0, `tile requests failed: ${failed.slice(0, 3).join(", ")}`);
     Check(pageErrors.length === 0, `the page threw: ${pageErrors[0]}`);
 
