@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
     cmake ninja-build g++ pkg-config
-    qt6-base-dev libgl-dev zlib1g-dev libcpp-httplib-dev
+    qt6-base-dev libgl-dev zlib1g-dev libcpp-httplib-dev libmpfr-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth x11-utils xdotool imagemagick pngcheck
     locales chromium

@@ -87,7 +87,7 @@ Reason ReadSize(CommandDraft& draft, const std::string& text)
         picture.size = {*width, *height};
         return std::nullopt;
     }
-    if (picture.view == View::Mandelbrot) {
+    if (picture.view == View::Mandelbrot && !draft.center && !draft.width) {
         const auto height = SquarePixelHeight(picture.fields, *width, text);
         if (const auto* reason = std::get_if<std::string>(&height))
             return *reason;
@@ -99,6 +99,21 @@ Reason ReadSize(CommandDraft& draft, const std::string& text)
     if (height > kLargestSide)
         return wrong;
     picture.size = {*width, uint32_t(std::max<uint64_t>(1, height))};
+    return std::nullopt;
+}
+
+Reason ReadCenter(CommandDraft& draft, const std::string& text)
+{
+    const size_t comma = text.find(',');
+    if (comma == std::string::npos)
+        return "--center " + Quoted(text) + " is not X,Y, two decimal numbers such as -0.75,0.1";
+    draft.center.emplace(text.substr(0, comma), text.substr(comma + 1));
+    return std::nullopt;
+}
+
+Reason ReadWidth(CommandDraft& draft, const std::string& text)
+{
+    draft.width = text;
     return std::nullopt;
 }
 
@@ -242,10 +257,18 @@ std::vector<Option> MakeOptions()
          "(%% for a '%'), and '-' writes the frames one after another as a PNG stream. For tiles, "
          "-o DIR names the pyramid's folder",
          ReadOutput},
+        {"--center", "X,Y", kDrawing, 0, false,
+         "with --width, the Mandelbrot window around the point X + Yi instead of X0, X1, Y0, Y1: "
+         "X0 = X - W/2 and X1 = X + W/2 exactly in decimal, the height W * HEIGHT / WIDTH of the "
+         "picture's pixels (exact, or to a millionth of a row's step), Y0 and Y1 half of it below "
+         "and above Y; the picture records the edges. For a film, the first frame's window",
+         ReadCenter},
+        {"--width", "W", kDrawing, 0, false, "the width of the --center window, a decimal number above 0 such as 1e-60",
+         ReadWidth},
         {"--size", "WIDTH[xHEIGHT]", kDrawing, 0, false,
          "the picture's size in pixels, each side from 1 to " + largest +
              "; the view's stored picture size by default. The width alone takes, for the Mandelbrot "
-             "view, the height that keeps the pixels square (those of the first frame, for a film), "
+             "view given by its edges, the height that keeps the pixels square (those of the first frame, for a film), "
              "round(WIDTH * (Y1 - Y0) / (X1 - X0)) within 1 to " +
              largest + ", and for the julia and dragon views the height in the proportions of the stored picture",
          ReadSize},

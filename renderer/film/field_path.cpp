@@ -1,6 +1,7 @@
 // A film's path of fields: the field texts of every frame, from the first frame's fields to the last's.
 #include "field_path.h"
 
+#include "fractal/deep/deep_window.h"
 #include "fractal/fields/field_reading.h"
 
 #include <algorithm>
@@ -55,12 +56,20 @@ FieldPath::FieldPath(const ViewFields& first, const ViewFields& last, uint32_t f
 }
 
 std::variant<FieldPath, std::string> FieldPath::Make(const ViewFields& first, const ViewFields& last,
-                                                      uint32_t frames)
+                                                      uint32_t frames, PictureSize size)
 {
     assert(first.index() == last.index());
     if (frames < 2)
         return "a film needs at least 2 frames, not " + std::to_string(frames);
     FieldPath path(first, last, frames);
+    const auto* firstWindow = std::get_if<MandelbrotFields>(&first);
+    const auto* lastWindow = std::get_if<MandelbrotFields>(&last);
+    if (firstWindow && (NeedsDeepDrawing(*firstWindow, size) || NeedsDeepDrawing(*lastWindow, size))) {
+        auto zoom = ExactZoom::Make(*firstWindow, *lastWindow, frames);
+        if (const auto* reason = std::get_if<std::string>(&zoom))
+            return *reason;
+        path.exactZoom_ = std::make_shared<const ExactZoom>(std::get<ExactZoom>(std::move(zoom)));
+    }
     const DrawParameters& from = path.from_;
     const DrawParameters& to = path.to_;
     std::string fault;
@@ -86,13 +95,13 @@ std::variant<FieldPath, std::string> FieldPath::Make(const ViewFields& first, co
     if (!fault.empty())
         return fault;
 
-    if (zoomsWidth) {
+    if (zoomsWidth && !path.exactZoom_) {
         const auto logRatio = LogRatio(from.xmin, from.xmax, to.xmin, to.xmax, "X0", "X1", "width");
         if (const auto* reason = std::get_if<std::string>(&logRatio))
             return *reason;
         path.widthLogRatio_ = std::get<double>(logRatio);
     }
-    if (zoomsHeight) {
+    if (zoomsHeight && !path.exactZoom_) {
         const auto logRatio = LogRatio(from.ymin, from.ymax, to.ymin, to.ymax, "Y0", "Y1", "height");
         if (const auto* reason = std::get_if<std::string>(&logRatio))
             return *reason;
@@ -110,6 +119,7 @@ ViewFields FieldPath::Frame(uint32_t index) const
         return last_;
     const double t = double(index) / double(frames_ - 1);
     ViewFields frame = first_;
+    const auto exactEdges = exactZoom_ ? std::optional(exactZoom_->Edges(index)) : std::nullopt;
     std::visit(
         [&](auto& fields) {
             const auto& lastFields = std::get<std::decay_t<decltype(fields)>>(last_);
@@ -119,6 +129,10 @@ ViewFields FieldPath::Frame(uint32_t index) const
                 if (const auto* count = std::get_if<CountField>(&field.reading)) {
                     fields.*field.text =
                         std::to_string(CountAt(from_.*count->parameter, to_.*count->parameter, t));
+                    continue;
+                }
+                if (exactEdges && (field.motion == FieldMotion::ZoomWidth || field.motion == FieldMotion::ZoomHeight)) {
+                    fields.*field.text = (*exactEdges)[size_t(&field - FieldTable(fields).data())];
                     continue;
                 }
                 const double weight = field.motion == FieldMotion::ZoomWidth    ? ZoomWeight(widthLogRatio_, t)

@@ -26,18 +26,16 @@ void DrawBand(DrawingSetup band, DrawingWorkers& workers, const std::function<vo
                           pixels + engine.FirstColumn(block), width);
 }
 
-BandsDrawn DrawInBands(const DrawingSetup& whole, RowRange rows, uint32_t bandRows, PngStream& stream,
-                       DrawingWorkers& workers, const std::function<void()>& whileWaiting)
+BandsDrawn DrawBands(RowRange rows, uint32_t bandRows, uint32_t width, PngStream& stream, const BandDrawer& drawBand)
 {
     using Clock = std::chrono::steady_clock;
-    const uint32_t width = whole.width;
     std::vector<uint32_t> band(size_t(width) * std::min(bandRows, rows.count));
     BandsDrawn drawn;
     bool oneColor = true;
     for (uint32_t first = rows.first; first < rows.End(); first += bandRows) {
         const RowRange bandRange{first, std::min(bandRows, rows.End() - first)};
         const auto start = Clock::now();
-        DrawBand(BandSetup(whole, bandRange), workers, whileWaiting, band.data());
+        drawBand(bandRange, band.data());
         drawn.drawing += Clock::now() - start;
         const size_t pixels = size_t(width) * bandRange.count;
         if (oneColor) {
@@ -52,4 +50,12 @@ BandsDrawn DrawInBands(const DrawingSetup& whole, RowRange rows, uint32_t bandRo
     if (!oneColor)
         drawn.onlyColor.reset();
     return drawn;
+}
+
+BandsDrawn DrawInBands(const DrawingSetup& whole, RowRange rows, uint32_t bandRows, PngStream& stream,
+                       DrawingWorkers& workers, const std::function<void()>& whileWaiting)
+{
+    return DrawBands(rows, bandRows, whole.width, stream, [&](RowRange bandRange, uint32_t* band) {
+        DrawBand(BandSetup(whole, bandRange), workers, whileWaiting, band);
+    });
 }

@@ -23,6 +23,13 @@ struct BandsDrawn {
 void DrawBand(DrawingSetup band, DrawingWorkers& workers, const std::function<void()>& whileWaiting,
               uint32_t* pixels);
 
+// Draws one band's rows (`band`, rows of the whole picture) into `pixels`: opaque pixels, row after row.
+using BandDrawer = std::function<void(RowRange band, uint32_t* pixels)>;
+
+// Draws `rows` of a picture `width` pixels wide in bands of `bandRows` rows into the stream, each band
+// by `drawBand`: the one band loop of the engine's pictures and the deep ones.
+BandsDrawn DrawBands(RowRange rows, uint32_t bandRows, uint32_t width, PngStream& stream, const BandDrawer& drawBand);
+
 // Draws `rows` of the whole picture in bands of `bandRows` rows into the stream, on the workers. Calls
 // `whileWaiting` at least every kTimeBetweenProgress (output/progress_bar.h) while the workers compute.
 BandsDrawn DrawInBands(const DrawingSetup& whole, RowRange rows, uint32_t bandRows, PngStream& stream,

@@ -1,6 +1,7 @@
 // Carrying out what a command asks of one picture: drawing it, or a part of it, into a PNG.
 #include "picture_run.h"
 
+#include "renderer/deep/deep_drawing.h"
 #include "renderer/output/messages.h"
 #include "renderer/output/output_file.h"
 #include "renderer/output/progress_bar.h"
@@ -43,23 +44,38 @@ int RunRender(const PictureRequest& request, const std::string& version)
     DrawParameters params;
     ReadViewFields(request.picture.fields, params);
     ApplyPresets(view, params);
-    const DrawingSetup whole = PrepareDrawing(view, params, width, height);
+    // The deep picture's reference orbit is the whole window's, whichever part is drawn.
+    std::optional<DeepPicture> deep;
+    if (view == View::Mandelbrot && NeedsDeepDrawing(std::get<MandelbrotFields>(request.picture.fields), request.picture.size)) {
+        auto window = ReadDeepWindow(std::get<MandelbrotFields>(request.picture.fields), request.picture.size);
+        if (const auto* reason = std::get_if<std::string>(&window))
+            return Fail(*reason);
+        deep.emplace(std::get<DeepWindow>(window));
+        NoteDeepDrawing(*deep);
+    }
     BandsDrawn drawn;
     {
         PngStream stream([&](const uint8_t* bytes, size_t size) { return output.Write(bytes, size); }, width,
                          rows.count, TextsOf(record), end, threads);
         TerminalProgress progress(rows.count, "rows");
-        drawn = DrawInBands(whole, rows, BandRows(width), stream, *workers,
-                            [&] { progress.Show(stream.RowsWritten()); });
+        const auto showProgress = [&] { progress.Show(stream.RowsWritten()); };
+        if (deep)
+            drawn = DrawBands(rows, BandRows(width), width, stream, DeepBands(*deep, threads, showProgress));
+        else
+            drawn = DrawInBands(PrepareDrawing(view, params, width, height), rows, BandRows(width), stream, *workers,
+                                showProgress);
         if (!drawn.handedOver || !stream.Finish())
             return Fail(WriteFaultMessage(stream.Fault(), Quoted(request.output), output.Error()));
     }
     if (!output.Commit())
         return cannotWrite();
-    if (request.reportTime)
+    if (request.reportTime) {
         ReportDrawingTime("", drawn.drawing, threads);
+        if (deep)
+            ReportDeepCounts(*deep, drawn.drawing);
+    }
     if (drawn.onlyColor && rows.count * uint64_t(width) > 1)
         Note("every pixel has the one colour " + ColorText(*drawn.onlyColor) + "; " +
-             OneColorReason(view, params, request.picture.size, *drawn.onlyColor));
+             OneColorReason(view, params, *drawn.onlyColor));
     return 0;
 }

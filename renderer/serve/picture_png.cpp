@@ -28,7 +28,7 @@ PicturePng DrawPicturePng(const Picture& picture, const std::string& software, D
     assert(written);
     (void)written;
     if (bands.onlyColor && uint64_t(width) * height > 1)
-        drawn.oneColor = OneColorReason(picture.view, params, picture.size, *bands.onlyColor);
+        drawn.oneColor = OneColorReason(picture.view, params, *bands.onlyColor);
     return drawn;
 }
 

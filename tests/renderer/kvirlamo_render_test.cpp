@@ -497,8 +497,6 @@ TEST_F(Renderer, TellsTheRealReasonForAOneColourPicture)
         {{"X0=5", "X1=6", "Y0=5", "Y1=6"}, "the window lies wholly outside the set"},
         {{"X0=0", "X1=0", "Y0=-0.2", "Y1=0.2"}, "the window has no width (X0 = X1)"},
         {{"X0=5", "X1=6", "Y0=0.5", "Y1=0.5"}, "the window has no height (Y0 = Y1)"},
-        {{"X0=-0.7", "X1=-0.699999999999999", "Y0=0.3", "Y1=0.300000000000001"},
-         "the window is narrower than doubles resolve"},
     };
     for (const auto& [fields, reason] : cases) {
         const RenderRun run = RunRenderer(QStringList{"mandelbrot"} + fields + QStringList{"--size", "20x20", "-o", path});
