@@ -1,9 +1,12 @@
 // Carrying out `kvirlamo-render tiles`: the pyramid's description and page, then its tiles level by
-// level. Each level is the request's picture at that level's size, its whole coordinates prepared as a
-// picture's; a row of tiles is drawn a region at a time (tiles side by side, a few megabytes of
-// pixels), cut into its tiles, and these are compressed and written while the next region is drawn.
+// level. Each level is the request's picture at that level's size, prepared as the picture command
+// prepares it: the whole level's coordinates in doubles, or the deep picture of its window where the
+// doubles no longer tell its pixels apart. A row of tiles is drawn a region at a time (tiles side by
+// side, a few megabytes of pixels; a deep level's whole rows), cut into its tiles, and these are
+// compressed and written while the next region is drawn.
 #include "tiles_run.h"
 
+#include "renderer/deep/deep_drawing.h"
 #include "renderer/output/messages.h"
 #include "renderer/output/output_file.h"
 #include "renderer/output/progress_bar.h"
@@ -16,6 +19,8 @@
 #include "renderer/tiles/tile_parts.h"
 #include "renderer/tiles/tile_writer.h"
 
+#include "fractal/deep/deep_picture.h"
+#include "fractal/deep/deep_window.h"
 #include "fractal/engine/drawing_setup.h"
 #include "fractal/engine/drawing_workers.h"
 
@@ -94,9 +99,18 @@ DrawingSetup RegionSetup(const DrawingSetup& level, uint32_t firstColumn, uint32
             {level.rowY.begin() + firstRow, level.rowY.begin() + firstRow + rows}};
 }
 
+// A level drawn as the picture command draws the picture of its size: its coordinates in doubles, or
+// deep, in whole rows.
+struct LevelDrawing {
+    std::optional<DrawingSetup> setup;
+    std::optional<DeepPicture> deep;
+    BandDrawer deepBands;
+};
+
 // Draws the tiles of one row of a level, side by side in regions of at most about kRegionPixels
-// pixels, and hands each tile to the writer. False once the writer has failed.
-bool DrawRowOfTiles(const DrawingSetup& level, std::vector<TileToDraw>& tiles, DrawingWorkers& workers,
+// pixels (a deep level's whole row at once), and hands each tile to the writer. False once the writer
+// has failed.
+bool DrawRowOfTiles(LevelDrawing& level, uint32_t levelWidth, std::vector<TileToDraw>& tiles, DrawingWorkers& workers,
                     TileWriter& writer, const std::function<void()>& whileWaiting)
 {
     std::vector<uint32_t> region;
@@ -104,18 +118,22 @@ bool DrawRowOfTiles(const DrawingSetup& level, std::vector<TileToDraw>& tiles, D
         const PictureCrop& start = tiles[first].crop;
         size_t end = first + 1;
         const auto endColumn = [&](size_t tile) { return tiles[tile].crop.x + tiles[tile].crop.width; };
-        while (end < tiles.size() && tiles[end].tile.column == tiles[end - 1].tile.column + 1 &&
-               size_t(endColumn(end) - start.x) * start.height <= kRegionPixels)
+        while (end < tiles.size() && (level.deep || (tiles[end].tile.column == tiles[end - 1].tile.column + 1 &&
+                                                     size_t(endColumn(end) - start.x) * start.height <= kRegionPixels)))
             ++end;
-        const uint32_t width = endColumn(end - 1) - start.x;
+        const uint32_t x = level.deep ? 0 : start.x;
+        const uint32_t width = level.deep ? levelWidth : endColumn(end - 1) - start.x;
         region.resize(size_t(width) * start.height);
-        DrawBand(RegionSetup(level, start.x, width, start.y, start.height), workers, whileWaiting, region.data());
+        if (level.deep)
+            level.deepBands({start.y, start.height}, region.data());
+        else
+            DrawBand(RegionSetup(*level.setup, x, width, start.y, start.height), workers, whileWaiting, region.data());
         for (size_t index = first; index < end; ++index) {
             TileToDraw& tile = tiles[index];
             TileImage image{std::move(tile.path), tile.crop.width, tile.crop.height, {}, std::move(tile.texts)};
             image.pixels.reserve(size_t(tile.crop.width) * tile.crop.height);
             for (uint32_t row = 0; row < tile.crop.height; ++row) {
-                const auto from = region.begin() + ptrdiff_t(size_t(row) * width + (tile.crop.x - start.x));
+                const auto from = region.begin() + ptrdiff_t(size_t(row) * width + (tile.crop.x - x));
                 image.pixels.insert(image.pixels.end(), from, from + tile.crop.width);
             }
             if (!writer.Add(std::move(image)))
@@ -153,23 +171,42 @@ int RunTiles(const TilesRequest& request, const std::string& version)
     uint64_t kept = 0;
     std::chrono::duration<double> drawing{};
     std::optional<std::string> failure;
-    // The level being drawn: its picture, its coordinates once a tile of it is drawn, and the row of
-    // tiles gathered so far.
+    // The level being drawn: its picture, its drawing once a tile of it is drawn, and the row of tiles
+    // gathered so far.
     std::optional<uint32_t> levelShown;
     Picture level = request.picture;
-    std::optional<DrawingSetup> levelSetup;
+    std::optional<LevelDrawing> levelDrawing;
     std::vector<TileToDraw> row;
+    const auto showProgress = [&] { progress.Show(writer.TilesWritten() + kept); };
+    bool notedDeep = false;
+    const auto prepareLevel = [&]() -> std::optional<std::string> {
+        if (auto reason = MakeFolder(folder + name + "_files"))
+            return reason;
+        if (auto reason = MakeFolder(folder + name + "_files/" + std::to_string(row.front().tile.level)))
+            return reason;
+        LevelDrawing& drawing = levelDrawing.emplace();
+        const auto* mandelbrot = std::get_if<MandelbrotFields>(&level.fields);
+        if (level.view == View::Mandelbrot && NeedsDeepDrawing(*mandelbrot, level.size)) {
+            const auto window = ReadDeepWindow(*mandelbrot, level.size);
+            if (const auto* reason = std::get_if<std::string>(&window))
+                return *reason;
+            drawing.deep.emplace(std::get<DeepWindow>(window));
+            if (!notedDeep)
+                NoteDeepDrawing(*drawing.deep); // once, as for the picture: the levels differ in size alone
+            notedDeep = true;
+            drawing.deepBands = DeepBands(*drawing.deep, threads, showProgress);
+        } else {
+            drawing.setup = PrepareDrawing(level.view, PictureParameters(level), level.size.width, level.size.height);
+        }
+        return std::nullopt;
+    };
     const auto drawRow = [&] {
         if (row.empty() || failure)
             return;
-        if (!levelSetup) {
-            if ((failure = MakeFolder(folder + name + "_files")) ||
-                (failure = MakeFolder(folder + name + "_files/" + std::to_string(row.front().tile.level))))
-                return;
-            levelSetup = PrepareDrawing(level.view, PictureParameters(level), level.size.width, level.size.height);
-        }
+        if (!levelDrawing && (failure = prepareLevel()))
+            return;
         const auto start = std::chrono::steady_clock::now();
-        if (!DrawRowOfTiles(*levelSetup, row, *workers, writer, [&] { progress.Show(writer.TilesWritten() + kept); }))
+        if (!DrawRowOfTiles(*levelDrawing, level.size.width, row, *workers, writer, showProgress))
             failure = writer.Finish();
         drawing += std::chrono::steady_clock::now() - start;
         row.clear();
@@ -181,7 +218,7 @@ int RunTiles(const TilesRequest& request, const std::string& version)
             drawRow();
             levelShown = tile.level;
             level.size = LevelSize(poster, tile.level);
-            levelSetup.reset();
+            levelDrawing.reset();
         } else if (!row.empty() && row.back().tile.row != tile.row) {
             drawRow();
         }

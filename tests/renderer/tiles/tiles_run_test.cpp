@@ -57,6 +57,11 @@ const PosterCase kPosters[] = {
     {{"mandelbrot", "--size", "700"}, "mandelbrot", 10, "700x580", "350x290"},
     {{"julia", "--size", "600"}, "julia", 10, "600x789", "300x395"},
     {{"dragon", "Pd=1.2", "--size", "520x300"}, "dragon", 10, "520x300", "260x150"},
+    // 1e-30 wide beside a spiral's centre: every level drawn deep, in many bits.
+    {{"mandelbrot", "X0=-0.775683768009053797469483503935117645728247",
+      "X1=-0.775683768009053797469483503934117645728247", "Y0=0.136467368294690124733274409617582785197772",
+      "Y1=0.136467368294690124733274409618182785197772", "adderEd=2000", "--size", "600x360"},
+     "mandelbrot", 10, "600x360", "300x180"},
 };
 
 TEST(TilesRun, EachTileIsItsLevelsPictureCropped)
