@@ -9,19 +9,10 @@
 
 #include <cassert>
 
-namespace {
-
-DrawParameters ParametersOf(const Picture& picture)
-{
-    return PictureParameters(picture.fields);
-}
-
-} // namespace
-
 PicturePng DrawPicturePng(const Picture& picture, const std::string& software, DrawingWorkers& workers)
 {
     const auto [width, height] = picture.size;
-    const DrawParameters params = ParametersOf(picture);
+    const DrawParameters params = PictureParameters(picture.fields);
     const DrawingSetup whole = PrepareDrawing(picture.view, params, width, height);
     const PictureRecord record{software, PictureCommand(picture), std::nullopt};
     PicturePng drawn;
@@ -43,7 +34,7 @@ PicturePng DrawPicturePng(const Picture& picture, const std::string& software, D
 
 double MostSteps(const Picture& picture)
 {
-    const DrawParameters params = ParametersOf(picture);
+    const DrawParameters params = PictureParameters(picture.fields);
     const DrawingSetup setup = PrepareDrawing(picture.view, params, 1, 1);
     return double(setup.depth) * picture.size.width * picture.size.height;
 }
