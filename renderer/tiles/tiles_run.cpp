@@ -185,12 +185,11 @@ int RunTiles(const TilesRequest& request, const std::string& version)
         if (auto reason = MakeFolder(folder + name + "_files/" + std::to_string(row.front().tile.level)))
             return reason;
         LevelDrawing& drawing = levelDrawing.emplace();
-        const auto* mandelbrot = std::get_if<MandelbrotFields>(&level.fields);
-        if (level.view == View::Mandelbrot && NeedsDeepDrawing(*mandelbrot, level.size)) {
-            const auto window = ReadDeepWindow(*mandelbrot, level.size);
-            if (const auto* reason = std::get_if<std::string>(&window))
-                return *reason;
-            drawing.deep.emplace(std::get<DeepWindow>(window));
+        const auto deepWindow = DeepWindowOf(level.view, level.fields, level.size);
+        if (const auto* reason = std::get_if<std::string>(&deepWindow))
+            return *reason;
+        if (const auto* window = std::get_if<DeepWindow>(&deepWindow)) {
+            drawing.deep.emplace(*window);
             if (!notedDeep)
                 NoteDeepDrawing(*drawing.deep); // once, as for the picture: the levels differ in size alone
             notedDeep = true;

@@ -169,7 +169,7 @@ TEST(TilesRun, AWrongArgumentGivesOneLineAndWritesNothing)
         {{"tiles", "julia", "--size", "300", "--part", "0/0", "-o", pyramid}, "N from 1 to the pyramid's tiles (13)"},
         {{"tiles", "julia", "--size", "300", "--part", "0/14", "-o", pyramid}, "N from 1 to the pyramid's tiles (13)"},
         {{"tiles", "julia", "--frames", "3", "-o", pyramid}, "tiles does not take --frames"},
-        {{"tiles", "julia", "X0=1"}, "has no field"},
+        {{"tiles", "julia", "adderEd=1"}, "has no field"},
         {{"tiles", "julia", "N=many", "-o", pyramid}, "is no number"},
         {{"tiles", "julia"}, "no folder given"},
         {{"tiles", "julia", "-o", "-"}, "tiles writes a folder"},
