@@ -26,6 +26,7 @@ namespace {
 constexpr double kUnitRoundoff = 0x1p-53;
 constexpr double kSlack = 1.0 + 0x1p-45;
 constexpr double kUnderflow = 0x1p-1000;
+constexpr double kBulkPrecision = 0x1p-40;
 
 UpperBound Norm(double re, double im)
 {
@@ -54,7 +55,8 @@ Escape EscapeNearCircle(double gap, double gapError, double zr, double zi, doubl
 
 } // namespace
 
-PerturbedSteps FollowPerturbed(const ReferenceOrbit& orbit, int scale, ScaledDifference dc, uint64_t depth)
+PerturbedSteps FollowPerturbed(const ReferenceOrbit& orbit, int scale, ScaledDifference dc, uint64_t depth,
+                               const BilinearSteps* bulk)
 {
     PerturbedSteps result;
     if (depth == 0) {
@@ -66,6 +68,7 @@ PerturbedSteps FollowPerturbed(const ReferenceOrbit& orbit, int scale, ScaledDif
     // The per-step terms of δ̂c: its error and its evaluation's rounding.
     const double dcTerms = (UpperBound(dc.error) + UpperBound(5.0 * u) * Norm(dc.re, dc.im)).Value();
     const uint32_t last = orbit.Last();
+    const double dcSize = Norm(dc.re, dc.im).Value();
     const double* const zrs = orbit.zr.data();
     const double* const zis = orbit.zi.data();
     const double* const errors = orbit.error.data();
@@ -119,9 +122,34 @@ PerturbedSteps FollowPerturbed(const ReferenceOrbit& orbit, int scale, ScaledDif
             wNorm = std::fabs(wr) + std::fabs(wi);
             sumError = u * wNorm;
         }
+        const double d = std::fabs(dr) + std::fabs(di);
+        if (bulk && j >= 1) {
+            // A bulk step passes over escape tests that all go on (z_s's was taken above).
+            if (const BilinearStep* step = bulk->Longest(j, (UpperBound(d) + UpperBound(e)).Value())) {
+                if (s + step->length >= depth - 1) {
+                    result.steps = depth;
+                    result.decided = true;
+                    return result;
+                }
+                const double bound = bulk->BoundAfter(*step, d, dcSize, dc.error, e);
+                double br = dr, bi = di;
+                BilinearSteps::Apply(*step, br, bi, dc.re, dc.im);
+                // Taken only where the bound stays near the doubles' own precision: a looser one would
+                // leave more escape tests open, each a pixel iterated in many bits.
+                if (bound <= (std::fabs(br) + std::fabs(bi)) * kBulkPrecision) {
+                    e = bound;
+                    dr = br;
+                    di = bi;
+                    j += step->length;
+                    s += step->length - 1;
+                    result.bulk += step->length;
+                    continue;
+                }
+            }
+        }
         // |Ẑ + δ|: the exact z's size, which the error grows by (with |ŵ − Ẑ − δ̂| ≤ sumError).
         const double zSize = std::sqrt(squared * (1.0 + 4.0 * u)) + sumError;
-        const double d = std::fabs(dr) + std::fabs(di), h = std::fabs(hr) + std::fabs(hi);
+        const double h = std::fabs(hr) + std::fabs(hi);
         const double tr = zr * dr - zi * di, ti = zr * di + zi * dr;
         const double qr = dr * hr - di * hi, qi = 2.0 * (dr * hi);
         const double nr = (2.0 * tr + qr) + dc.re, ni = (2.0 * ti + qi) + dc.im;

@@ -58,6 +58,13 @@ TEST_P(DeepPictureTest, EveryPixelIsThePlainRulesInManyBits)
     DeepPicture picture(window);
     std::vector<uint32_t> colors(size_t(window.width) * window.height);
     picture.DrawRows(0, window.height, colors.data(), 2);
+    // Step by step only, the rows drawn in two calls on one thread: the same pixels.
+    DeepPicture stepByStep(window, false);
+    std::vector<uint32_t> stepColors(colors.size());
+    const uint32_t half = window.height / 2;
+    stepByStep.DrawRows(0, half, stepColors.data(), 1);
+    stepByStep.DrawRows(half, window.height - half, stepColors.data() + size_t(half) * window.width, 1);
+    EXPECT_EQ(stepColors, colors);
     uint64_t escaped = 0;
     for (uint32_t row = 0; row < window.height; ++row)
         for (uint32_t column = 0; column < window.width; ++column) {
@@ -69,9 +76,10 @@ TEST_P(DeepPictureTest, EveryPixelIsThePlainRulesInManyBits)
             escaped += steps < window.depth;
         }
     const DeepCounts counts = picture.Counts();
-    std::printf("%s: %llu of %u escape; reference %llu steps; %llu followed, %llu rebases, %llu exact\n",
+    std::printf("%s: %llu of %u escape; reference %llu steps; %llu followed, %llu in bulk, %llu rebases, %llu exact\n",
                 GetParam().name, (unsigned long long)escaped, window.width * window.height,
                 (unsigned long long)counts.referenceSteps, (unsigned long long)counts.followedSteps,
+                (unsigned long long)counts.bulkSteps,
                 (unsigned long long)counts.rebases, (unsigned long long)counts.exactPixels);
 }
 
