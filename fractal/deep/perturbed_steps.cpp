@@ -27,6 +27,7 @@ constexpr double kUnitRoundoff = 0x1p-53;
 constexpr double kSlack = 1.0 + 0x1p-45;
 constexpr double kUnderflow = 0x1p-1000;
 constexpr double kBulkPrecision = 0x1p-40;
+constexpr uint64_t kBulkPause = 16;
 
 UpperBound Norm(double re, double im)
 {
@@ -75,6 +76,7 @@ PerturbedSteps FollowPerturbed(const ReferenceOrbit& orbit, int scale, ScaledDif
     double dr = 0.0, di = 0.0;
     double e = 0.0;
     uint32_t j = 0;
+    uint64_t nextBulkTry = 0;
     for (uint64_t s = 0;; ++s) {
         if (s + 1 >= depth) {
             result.steps = depth;
@@ -123,7 +125,7 @@ PerturbedSteps FollowPerturbed(const ReferenceOrbit& orbit, int scale, ScaledDif
             sumError = u * wNorm;
         }
         const double d = std::fabs(dr) + std::fabs(di);
-        if (bulk && j >= 1) {
+        if (bulk && j >= 1 && s >= nextBulkTry) {
             // A bulk step passes over escape tests that all go on (z_s's was taken above).
             if (const BilinearStep* step = bulk->Longest(j, (UpperBound(d) + UpperBound(e)).Value())) {
                 if (s + step->length >= depth - 1) {
@@ -145,6 +147,8 @@ PerturbedSteps FollowPerturbed(const ReferenceOrbit& orbit, int scale, ScaledDif
                     result.bulk += step->length;
                     continue;
                 }
+                // Its bound would not have held: the next ones near are not tried either.
+                nextBulkTry = s + kBulkPause;
             }
         }
         // |Ẑ + δ|: the exact z's size, which the error grows by (with |ŵ − Ẑ − δ̂| ≤ sumError).
