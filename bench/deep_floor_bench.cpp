@@ -28,7 +28,8 @@ void PlainManyBitSteps(benchmark::State& state)
     const DeepWindow window = CardioidPoint(mpfr_prec_t(state.range(0)));
     for (auto _ : state)
         benchmark::DoNotOptimize(PlainDeepSteps(window, 0, 0, window.bits));
-    state.counters["steps_per_second"] = benchmark::Counter(double(kSteps), benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["steps_per_second"] =
+        benchmark::Counter(double(kSteps), benchmark::Counter::kIsIterationInvariantRate);
 }
 BENCHMARK(PlainManyBitSteps)->Arg(128)->Arg(275)->Arg(512)->Arg(1024)->Arg(1280)->Unit(benchmark::kMillisecond);
 

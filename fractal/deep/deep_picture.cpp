@@ -69,8 +69,8 @@ mpfr_prec_t DeepBits(const DeepWindow& window)
 DeepPicture::DeepPicture(const DeepWindow& window, bool bulk) : window_(window), scale_(ScaleOf(window))
 {
     const auto start = std::chrono::steady_clock::now();
-    orbit_ = ComputeReferenceOrbit(ReferenceCoordinate(window.x0, window.x1), ReferenceCoordinate(window.y0, window.y1), window.depth,
-                                   DeepBits(window));
+    orbit_ = ComputeReferenceOrbit(ReferenceCoordinate(window.x0, window.x1),
+                                   ReferenceCoordinate(window.y0, window.y1), window.depth, DeepBits(window));
     referenceTime_ = std::chrono::steady_clock::now() - start;
     BigReal cx, cy;
     columns_.reserve(window.width);
@@ -85,12 +85,16 @@ DeepPicture::DeepPicture(const DeepWindow& window, bool bulk) : window_(window),
     }
     if (bulk) {
         // The largest |δc| of the picture: the largest real and imaginary parts with their errors.
-        UpperBound largestRe(0.0), largestIm(0.0);
+        const auto largest = [](double largest, double part, double error) {
+            return std::max(largest, (UpperBound(std::fabs(part)) + UpperBound(error)).Value());
+        };
+        double largestRe = 0.0, largestIm = 0.0;
         for (const ScaledDifference& x : columns_)
-            largestRe = UpperBound(std::max(largestRe.Value(), (UpperBound(std::fabs(x.re)) + UpperBound(x.error)).Value()));
+            largestRe = largest(largestRe, x.re, x.error);
         for (const ScaledDifference& y : rows_)
-            largestIm = UpperBound(std::max(largestIm.Value(), (UpperBound(std::fabs(y.im)) + UpperBound(y.error)).Value()));
-        bulk_.emplace(orbit_.zr, orbit_.zi, orbit_.error, (largestRe + largestIm).Value(), -scale_);
+            largestIm = largest(largestIm, y.im, y.error);
+        bulk_.emplace(orbit_.zr, orbit_.zi, orbit_.error, (UpperBound(largestRe) + UpperBound(largestIm)).Value(),
+                      -scale_);
     }
 }
 

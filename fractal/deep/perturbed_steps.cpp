@@ -95,7 +95,9 @@ PerturbedSteps FollowPerturbed(const ReferenceOrbit& orbit, int scale, ScaledDif
         // Where squared < 3.9 and E < 2^-10, the margin is below 0.1 and z has not escaped.
         if (!(squared < 3.9 && zError < 0x1p-10)) {
             const double margin = (3.0 * u * squared + 2.0 * wNorm * zError + zError * zError) * kSlack + kUnderflow;
-            Escape escape = squared - margin > 4.0 ? Escape::Yes : squared + margin < 4.0 ? Escape::No : Escape::Unknown;
+            Escape escape = squared - margin > 4.0   ? Escape::Yes
+                            : squared + margin < 4.0 ? Escape::No
+                                                     : Escape::Unknown;
             if (escape == Escape::Unknown)
                 escape = EscapeNearCircle(orbit.gap[j], orbit.gapError[j], zr, zi, epsilon, hr, hi,
                                           (e * toUnscaled) * (1.0 + 4.0 * u) + 0x1p-1074);

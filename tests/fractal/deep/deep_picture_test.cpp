@@ -15,7 +15,8 @@
 
 namespace {
 
-// A window of the given width (10^-widthExponent) about a point given in decimals.
+// A window of the given width (10^-widthExponent) and a height of 10^-(0.9 widthExponent) (so that some
+// pixels lie far nearer the point on one axis than on the other) about a point given in decimals.
 struct DeepCase {
     const char* name;
     const char* x;
@@ -39,9 +40,9 @@ std::string Shifted(const char* centre, int exponent, int sign)
 
 DeepWindow WindowOf(const DeepCase& deep)
 {
+    const int heightExponent = deep.widthExponent * 9 / 10;
     MandelbrotFields fields{Shifted(deep.x, deep.widthExponent, -1), Shifted(deep.x, deep.widthExponent, +1),
-                            Shifted(deep.y, deep.widthExponent * 9 / 10, -1), Shifted(deep.y, deep.widthExponent * 9 / 10, +1),
-                            deep.adder};
+                            Shifted(deep.y, heightExponent, -1), Shifted(deep.y, heightExponent, +1), deep.adder};
     auto window = ReadDeepWindow(fields, deep.size);
     return std::get<DeepWindow>(window);
 }
