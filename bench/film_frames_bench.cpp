@@ -19,7 +19,7 @@ constexpr uint32_t kFramesApart = 10;
 void FilmZoomFramesDrawnAlone(benchmark::State& state)
 {
     const MandelbrotFields first{"-2", "1.2", "-1.2", "1.2", "21042"};
-    const auto path = std::get<FieldPath>(FieldPath::Make(first, MandelbrotFields{}, kFrames));
+    const auto path = std::get<FieldPath>(FieldPath::Make(first, MandelbrotFields{}, kFrames, {1280, 720}));
     TimedHost host;
     double seconds = 0;
     for (auto _ : state) {

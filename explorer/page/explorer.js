@@ -2,7 +2,7 @@
 // adder, the pointer and the panels wired to it.
 import {
     AddressOf, kDeepestLevel, kTileSize, kViewerLevelOffset, kViewerSide, LevelOfZoom, MapPoint, PixelSize,
-    PointText, ReadAddress, TileUrl, ValidAdder, ViewportPoint, ZoomOfLevel,
+    PointText, ReadAddress, TileUrl, ValidAdder, ValidPalette, ViewportPoint, ZoomOfLevel,
 } from "./map_grid.js";
 import { PointPane } from "./point_pane.js";
 import { StoredAdder, WherePanel } from "./where_panel.js";
@@ -23,7 +23,7 @@ OpenSeadragon.Rect.prototype.intersection = function (other) {
     return right < left || bottom < top ? null : new OpenSeadragon.Rect(left, top, right - left, bottom - top);
 };
 
-function TileSource(adderText) {
+function TileSource(adderText, paletteText) {
     return {
         width: kViewerSide,
         height: kViewerSide,
@@ -31,13 +31,14 @@ function TileSource(adderText) {
         tileOverlap: 0,
         minLevel: kViewerLevelOffset,
         maxLevel: kViewerLevelOffset + kDeepestLevel,
-        getTileUrl: (level, x, y) => TileUrl(level, x, y, adderText),
+        getTileUrl: (level, x, y) => TileUrl(level, x, y, adderText, paletteText),
     };
 }
 
 class Explorer {
-    constructor(adderText) {
+    constructor(adderText, paletteText) {
         this.adder = adderText;
+        this.palette = paletteText;
         // The reason the server gave for each tile of one colour, by the tile's address.
         this.oneColor = new Map();
         this.where = new WherePanel();
@@ -45,7 +46,7 @@ class Explorer {
         this.viewer = OpenSeadragon({
             element: document.getElementById("map"),
             prefixUrl: "/openseadragon/images/",
-            tileSources: TileSource(adderText),
+            tileSources: TileSource(adderText, paletteText),
             // Tiles come through XMLHttpRequest so that their one-colour header can be read.
             loadTilesWithAjax: true,
             // The 2D canvas draws the tiles' pixels as they are; WebGL may be missing in a headless browser.
@@ -78,6 +79,11 @@ class Explorer {
         const adderInput = document.getElementById("adder");
         adderInput.value = adderText;
         adderInput.addEventListener("change", () => this.SetAdder(adderInput));
+        this.paletteName = document.getElementById("palette");
+        this.palettePeriod = document.getElementById("palette-period");
+        this.ShowPalette(paletteText);
+        this.paletteName.addEventListener("change", () => this.SetPalette());
+        this.palettePeriod.addEventListener("change", () => this.SetPalette());
     }
 
     Opened() {
@@ -98,7 +104,11 @@ class Explorer {
         const address = ReadAddress(location.hash);
         if (address.adderEd !== null && address.adderEd !== this.adder) {
             document.getElementById("adder").value = address.adderEd;
-            this.ReplaceTiles(address.adderEd);
+            this.ReplaceTiles(address.adderEd, this.palette);
+        }
+        if (address.palette !== this.palette) {
+            this.ShowPalette(address.palette);
+            this.ReplaceTiles(this.adder, address.palette);
         }
         const viewport = this.viewer.viewport;
         if (address.x === null || address.y === null || address.level === null) {
@@ -125,14 +135,33 @@ class Explorer {
         document.getElementById("adder-note").textContent =
             valid ? "" : "adderEd takes a whole number from 1 to 16777215";
         if (!valid || text === this.adder) return;
-        this.ReplaceTiles(text);
+        this.ReplaceTiles(text, this.palette);
         this.Settled();
     }
 
-    ReplaceTiles(adderText) {
+    ShowPalette(paletteText) {
+        const [name, period] = paletteText ? paletteText.split(":") : ["", this.palettePeriod.value];
+        this.paletteName.value = name;
+        this.palettePeriod.value = period;
+    }
+
+    // The palette's choice: none ("counter"), or a name and its period.
+    SetPalette() {
+        const name = this.paletteName.value;
+        const text = name ? `${name}:${this.palettePeriod.value.trim()}` : "";
+        const valid = !name || ValidPalette(text);
+        this.palettePeriod.setAttribute("aria-invalid", String(!valid));
+        document.getElementById("adder-note").textContent = valid ? "" : "the period is a whole number from 1 to 65536";
+        if (!valid || text === this.palette) return;
+        this.ReplaceTiles(this.adder, text);
+        this.Settled();
+    }
+
+    ReplaceTiles(adderText, paletteText) {
         this.adder = adderText;
+        this.palette = paletteText;
         this.oneColor.clear();
-        this.viewer.addTiledImage({ tileSource: TileSource(adderText), index: 0, replace: true });
+        this.viewer.addTiledImage({ tileSource: TileSource(adderText, paletteText), index: 0, replace: true });
     }
 
     TileLoaded(event) {
@@ -168,7 +197,7 @@ class Explorer {
         this.Moved();
         const viewport = this.viewer.viewport;
         const level = this.Level();
-        history.replaceState(null, "", AddressOf(MapPoint(viewport.getCenter(true)), level, this.adder));
+        history.replaceState(null, "", AddressOf(MapPoint(viewport.getCenter(true)), level, this.adder, this.palette));
         const bounds = viewport.getBounds(true);
         const topLeft = MapPoint(bounds.getTopLeft());
         const bottomRight = MapPoint(bounds.getBottomRight());
@@ -176,6 +205,7 @@ class Explorer {
         this.where.Show({
             X0: PointText(topLeft.x, step), X1: PointText(bottomRight.x, step),
             Y0: PointText(bottomRight.y, step), Y1: PointText(topLeft.y, step), adderEd: this.adder,
+            ...(this.palette ? { palette: this.palette } : {}),
         }, Math.round(this.Width()));
     }
 }
@@ -189,7 +219,7 @@ async function Start() {
         document.getElementById("tile-note").textContent = `The server did not answer: ${error.message}`;
         return;
     }
-    window.explorer = new Explorer(adder);
+    window.explorer = new Explorer(adder, address.palette);
 }
 
 Start();

@@ -33,8 +33,16 @@ export function PixelSize(level) {
     return 2 ** -(level + 6);
 }
 
-export function TileUrl(viewerLevel, x, y, adderText) {
-    return `/tile/${viewerLevel - kViewerLevelOffset}/${x}/${y}.png?adderEd=${encodeURIComponent(adderText)}`;
+// paletteText: "NAME:PERIOD", or "" for the counter as the colour.
+export function TileUrl(viewerLevel, x, y, adderText, paletteText = "") {
+    const palette = paletteText ? `&palette=${encodeURIComponent(paletteText)}` : "";
+    return `/tile/${viewerLevel - kViewerLevelOffset}/${x}/${y}.png?adderEd=${encodeURIComponent(adderText)}${palette}`;
+}
+
+// A palette as the page takes it: a name of letters and a period from 1 to 65536.
+export function ValidPalette(text) {
+    const match = /^([a-z]+):([0-9]{1,5})$/.exec(text);
+    return match !== null && Number(match[2]) >= 1 && Number(match[2]) <= 65536;
 }
 
 // A coordinate as the shortest plain decimal text that keeps it to within a step (a fraction of a pixel).
@@ -52,7 +60,7 @@ export function ValidAdder(text) {
     return value >= 1 && value <= 16777215;
 }
 
-// The address "#x=…&y=…&level=…&adderEd=…" holds the view, so that a link reopens it.
+// The address "#x=…&y=…&level=…&adderEd=…[&palette=…]" holds the view, so that a link reopens it.
 export function ReadAddress(hash) {
     const fields = new URLSearchParams(hash.replace(/^#/, ""));
     const number = (name) => {
@@ -62,17 +70,19 @@ export function ReadAddress(hash) {
         return Number.isFinite(value) ? value : null;
     };
     const adder = fields.get("adderEd");
+    const palette = fields.get("palette");
     const level = number("level");
     return {
         x: number("x"),
         y: number("y"),
         level: level === null ? null : Math.min(Math.max(level, -2), kDeepestLevel),
         adderEd: adder !== null && ValidAdder(adder) ? adder : null,
+        palette: palette !== null && ValidPalette(palette) ? palette : "",
     };
 }
 
-export function AddressOf(center, level, adderText) {
+export function AddressOf(center, level, adderText, paletteText = "") {
     const step = PixelSize(level) / 4;
     return `#x=${PointText(center.x, step)}&y=${PointText(center.y, step)}&level=${level.toFixed(2)}` +
-        `&adderEd=${encodeURIComponent(adderText)}`;
+        `&adderEd=${encodeURIComponent(adderText)}` + (paletteText ? `&palette=${encodeURIComponent(paletteText)}` : "");
 }

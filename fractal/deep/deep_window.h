@@ -7,12 +7,15 @@
 #include "fractal/fields/field_texts.h"
 #include "fractal/fields/views.h"
 
+#include <gmpxx.h>
+
 #include <cstdint>
 #include <string>
 #include <variant>
 
 struct DeepWindow {
     BigReal x0, x1, y0, y1; // the edges, read from their texts at `bits` bits
+    mpq_class exactX0, exactX1, exactY0, exactY1; // the edges as their texts say, exactly
     uint32_t width = 0;
     uint32_t height = 0;
     uint32_t adder = 0;
@@ -20,18 +23,22 @@ struct DeepWindow {
     mpfr_prec_t bits = 0;   // of the edges, the pixels' points and the reference orbits
 };
 
-// Whether the picture of these parameters (read from the fields as the window reads them, presets
-// applied) is drawn deep: where a column's or a row's step is below kDeepStepUlps units in the last
-// place of its axis's largest edge, the accumulated doubles are visibly uneven.
+// Whether the Mandelbrot picture of these fields is drawn deep: where a column's or a row's step is
+// below kDeepStepUlps units in the last place of its axis's largest edge, the accumulated doubles are
+// visibly uneven; and where edges that differ read as the same double. Edges that are the same number
+// draw the window's picture of no width (or height), as everywhere.
 inline constexpr double kDeepStepUlps = 64.0;
-bool NeedsDeepDrawing(const DrawParameters& params, PictureSize size);
+bool NeedsDeepDrawing(const MandelbrotFields& fields, PictureSize size);
 
 // The pixel steps that a deep picture can reach: at least this (about 3.5e-306).
 inline constexpr double kDeepestStep = 0x1p-1015;
+// The most significant digits an edge's text may carry: more than the finest step needs anywhere.
+inline constexpr int kMostEdgeDigits = 2000;
 
-// The window of the fields read exactly, or the one-line reason why it cannot be drawn.
+// The window of the fields read exactly, each edge to every digit it carries and the pixels' points to
+// 2^-64 of a step, or the one-line reason why it cannot be drawn deep.
 std::variant<DeepWindow, std::string> ReadDeepWindow(const MandelbrotFields& fields, PictureSize size);
 
-// Pixel (column, row)'s point c = x0 + column·(x1 − x0)/width + (y1 − row·(y1 − y0)/height)·i, rounded
-// to nearest at the window's bits (cx and cy take those bits).
+// Pixel (column, row)'s point c = x0 + column·(x1 − x0)/width + (y1 − row·(y1 − y0)/height)·i, worked
+// out exactly and rounded once to nearest at the window's bits (cx and cy take those bits).
 void PixelPoint(const DeepWindow& window, uint32_t column, uint32_t row, BigReal& cx, BigReal& cy);

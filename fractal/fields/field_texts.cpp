@@ -48,6 +48,21 @@ void ReadViewFields(const ViewFields& fields, DrawParameters& params)
     std::visit([&](const auto& viewFields) { ReadFields(viewFields, params); }, fields);
 }
 
+DrawParameters PictureParameters(const ViewFields& fields)
+{
+    DrawParameters params;
+    ReadViewFields(fields, params);
+    ApplyPresets(View(fields.index()), params);
+    std::visit(
+        [&](const auto& viewFields) {
+            for (const auto& field : EdgeFieldTable(viewFields))
+                if (const std::string& text = viewFields.*field.text; !text.empty())
+                    params.*std::get<RealField>(field.reading).parameter = Read(text, std::get<RealField>(field.reading));
+        },
+        fields);
+    return params;
+}
+
 ViewFields StoredFields(View view)
 {
     return WithView(view, [](auto shown) { return ViewFields(FieldsOf<decltype(shown)::value>{}); });
@@ -58,13 +73,14 @@ std::vector<FieldFacts> FieldFactsOf(View view)
     return std::visit(
         [](const auto& viewFields) {
             std::vector<FieldFacts> facts;
-            for (const auto& field : FieldTable(viewFields))
+            ForEachField(viewFields, [&](const auto& field) {
                 std::visit(
                     [&](const auto& reading) {
                         const bool real = std::is_same_v<std::decay_t<decltype(reading)>, RealField>;
                         facts.push_back({field.name, real, double(reading.fallback)});
                     },
                     field.reading);
+            });
             return facts;
         },
         StoredFields(view));
@@ -84,12 +100,14 @@ bool SetFieldText(ViewFields& fields, std::string_view name, const std::string& 
 {
     return std::visit(
         [&](auto& viewFields) {
-            for (const auto& field : FieldTable(viewFields))
-                if (name == field.name) {
+            bool found = false;
+            ForEachField(viewFields, [&](const auto& field) {
+                if (!found && name == field.name) {
                     viewFields.*field.text = text;
-                    return true;
+                    found = true;
                 }
-            return false;
+            });
+            return found;
         },
         fields);
 }
@@ -101,6 +119,9 @@ std::vector<std::pair<std::string, std::string>> FieldTexts(const ViewFields& fi
             std::vector<std::pair<std::string, std::string>> texts;
             for (const auto& field : FieldTable(viewFields))
                 texts.emplace_back(field.name, viewFields.*field.text);
+            for (const auto& field : EdgeFieldTable(viewFields))
+                if (!(viewFields.*field.text).empty())
+                    texts.emplace_back(field.name, viewFields.*field.text);
             return texts;
         },
         fields);

@@ -1,5 +1,6 @@
 // The texts of each view's number fields, their stored defaults, and the one table of each view's
-// fields: name, text, parameter, kind, fallback and how the field moves in a film.
+// fields: name, text, parameter, kind, fallback and how the field moves in a film. The Julia views
+// have, for the renderer alone, the window's edges as optional fields besides.
 #pragma once
 
 #include "fractal/fields/draw_params.h"
@@ -27,12 +28,17 @@ struct JuliaFields {
     std::string Q = "0.429799";
     std::string N = "48";
     std::string Jaddered = "01";
+    // The renderer's optional window edges: empty, the view's preset.
+    std::string X0{}, X1{}, Y0{}, Y1{};
+    static constexpr PlaneEdges kPresetEdges = kJuliaPresetEdges;
 };
 
 struct DragonFields {
     std::string Pd = "1.646009";
     std::string Qd = "0.967049";
     std::string Daddered = "61699";
+    std::string X0{}, X1{}, Y0{}, Y1{}; // as the Julia set's
+    static constexpr PlaneEdges kPresetEdges = kDragonPresetEdges;
 };
 
 // A real field: the parameter it is read into, and what a text that is no number reads as.
@@ -84,6 +90,30 @@ inline constexpr Field<DragonFields> kDragonFieldTable[] = {
     {"Daddered", &DragonFields::Daddered, CountField{&DrawParameters::adder, 4384}, FieldMotion::Geometric},
 };
 
+// The Julia views' optional edges, which the window never reads: each, when given (not empty), is
+// written over the view's preset, after it; its fallback is the preset's value. The edges move in a
+// film as the Mandelbrot window's do.
+template <typename Fields>
+inline constexpr Field<Fields> kEdgeFieldTable[] = {
+    {"X0", &Fields::X0, RealField{&DrawParameters::xmin, Fields::kPresetEdges.xmin}, FieldMotion::ZoomWidth},
+    {"X1", &Fields::X1, RealField{&DrawParameters::xmax, Fields::kPresetEdges.xmax}, FieldMotion::ZoomWidth},
+    {"Y0", &Fields::Y0, RealField{&DrawParameters::ymin, Fields::kPresetEdges.ymin}, FieldMotion::ZoomHeight},
+    {"Y1", &Fields::Y1, RealField{&DrawParameters::ymax, Fields::kPresetEdges.ymax}, FieldMotion::ZoomHeight},
+};
+
+inline constexpr std::span<const Field<MandelbrotFields>> EdgeFieldTable(const MandelbrotFields&)
+{
+    return {};
+}
+inline constexpr std::span<const Field<JuliaFields>> EdgeFieldTable(const JuliaFields&)
+{
+    return kEdgeFieldTable<JuliaFields>;
+}
+inline constexpr std::span<const Field<DragonFields>> EdgeFieldTable(const DragonFields&)
+{
+    return kEdgeFieldTable<DragonFields>;
+}
+
 inline constexpr std::span<const Field<MandelbrotFields>> FieldTable(const MandelbrotFields&)
 {
     return kMandelbrotFieldTable;
@@ -95,6 +125,16 @@ inline constexpr std::span<const Field<JuliaFields>> FieldTable(const JuliaField
 inline constexpr std::span<const Field<DragonFields>> FieldTable(const DragonFields&)
 {
     return kDragonFieldTable;
+}
+
+// Calls f with each of the view's fields: its table's, then its edges.
+template <typename Fields, typename F>
+void ForEachField(const Fields& fields, F&& f)
+{
+    for (const Field<Fields>& field : FieldTable(fields))
+        f(field);
+    for (const Field<Fields>& field : EdgeFieldTable(fields))
+        f(field);
 }
 
 // Each reads its view's fields in order into the parameters; a text that is not valid takes its fallback.
@@ -112,10 +152,15 @@ using FieldsOf = std::variant_alternative_t<static_cast<size_t>(view), ViewField
 // Reads the view's fields as its own reading above does.
 void ReadViewFields(const ViewFields& fields, DrawParameters& params);
 
+// What the renderer draws with: the fields read as the window reads them, the view's presets, then
+// the edges given to a Julia view.
+DrawParameters PictureParameters(const ViewFields& fields);
+
 // The fields with the texts the window starts with.
 ViewFields StoredFields(View view);
 
-// A field of a view, as a command line names it: its name, kind and fallback.
+// A field of a view, as a command line names it: its name, kind and fallback. Below, a view's fields
+// are its table's followed by its edges.
 struct FieldFacts {
     std::string name;
     bool real;       // a real, or a count
@@ -131,5 +176,5 @@ bool IsNumberOfField(const FieldFacts& field, std::string_view text);
 
 // Sets a field's text; false when the view has no field of that name.
 bool SetFieldText(ViewFields& fields, std::string_view name, const std::string& text);
-// Each field's name and text, in the order in which the window reads them.
+// Each field's name and text, in the order in which the window reads them; the edges that are given.
 std::vector<std::pair<std::string, std::string>> FieldTexts(const ViewFields& fields);

@@ -1,6 +1,18 @@
 // The views' names and the presets each view applies to the shared parameters before it draws.
 #include "fractal/fields/views.h"
 
+namespace {
+
+void SetEdges(DrawParameters& params, const PlaneEdges& edges)
+{
+    params.xmin = edges.xmin;
+    params.xmax = edges.xmax;
+    params.ymin = edges.ymin;
+    params.ymax = edges.ymax;
+}
+
+} // namespace
+
 void ApplyPresets(View view, DrawParameters& params)
 {
     switch (view) {
@@ -8,16 +20,10 @@ void ApplyPresets(View view, DrawParameters& params)
         params.n = kColorCount;
         break;
     case View::Julia:
-        params.xmin = -1.8;
-        params.xmax = 1.8;
-        params.ymin = -1.2;
-        params.ymax = 1.2;
+        SetEdges(params, kJuliaPresetEdges);
         break;
     case View::Dragon:
-        params.xmin = -0.4;
-        params.xmax = 1.4;
-        params.ymin = -0.8;
-        params.ymax = 0.8;
+        SetEdges(params, kDragonPresetEdges);
         params.n = kColorCount;
         break;
     }

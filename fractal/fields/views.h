@@ -47,5 +47,12 @@ inline constexpr PictureSize StoredPictureSize(View view)
     return sizes[static_cast<int>(view)];
 }
 
+// The plane window that a Julia view's presets set.
+struct PlaneEdges {
+    double xmin, xmax, ymin, ymax;
+};
+inline constexpr PlaneEdges kJuliaPresetEdges{-1.8, 1.8, -1.2, 1.2};
+inline constexpr PlaneEdges kDragonPresetEdges{-0.4, 1.4, -0.8, 0.8};
+
 // The view's own settings, written over what the click handler stored.
 void ApplyPresets(View view, DrawParameters& params);

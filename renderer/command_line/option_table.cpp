@@ -6,6 +6,7 @@
 
 #include "fractal/fields/field_reading.h"
 #include "fractal/kernels/kernel_choice.h"
+#include "fractal/palettes/palette.h"
 
 #include <algorithm>
 #include <charconv>
@@ -86,7 +87,7 @@ Reason ReadSize(CommandDraft& draft, const std::string& text)
         picture.size = {*width, *height};
         return std::nullopt;
     }
-    if (picture.view == View::Mandelbrot) {
+    if (picture.view == View::Mandelbrot && !draft.center && !draft.width) {
         const auto height = SquarePixelHeight(picture.fields, *width, text);
         if (const auto* reason = std::get_if<std::string>(&height))
             return *reason;
@@ -98,6 +99,21 @@ Reason ReadSize(CommandDraft& draft, const std::string& text)
     if (height > kLargestSide)
         return wrong;
     picture.size = {*width, uint32_t(std::max<uint64_t>(1, height))};
+    return std::nullopt;
+}
+
+Reason ReadCenter(CommandDraft& draft, const std::string& text)
+{
+    const size_t comma = text.find(',');
+    if (comma == std::string::npos)
+        return "--center " + Quoted(text) + " is not X,Y, two decimal numbers such as -0.75,0.1";
+    draft.center.emplace(text.substr(0, comma), text.substr(comma + 1));
+    return std::nullopt;
+}
+
+Reason ReadWidth(CommandDraft& draft, const std::string& text)
+{
+    draft.width = text;
     return std::nullopt;
 }
 
@@ -212,6 +228,19 @@ Reason ReadOnly(CommandDraft& draft, const std::string& text)
     return std::nullopt;
 }
 
+Reason ReadPalette(CommandDraft& draft, const std::string& text)
+{
+    Picture& picture = draft.picture.picture;
+    if (picture.view != View::Mandelbrot)
+        return "--palette colours the mandelbrot view alone: in the " + std::string(ViewName(picture.view)) +
+               " view an escaped pixel's colour is one constant, so there is no step count to map";
+    auto choice = ParsePaletteChoice(text);
+    if (const auto* reason = std::get_if<std::string>(&choice))
+        return "--palette " + Quoted(text) + ": " + *reason;
+    picture.palette = std::get<PaletteChoice>(choice);
+    return std::nullopt;
+}
+
 // A flag's reading: sets the draft's bool that `of` picks.
 template <typename Pick>
 auto Flag(Pick of)
@@ -232,10 +261,18 @@ std::vector<Option> MakeOptions()
          "For a film, -o PATTERN names the frame files with a frame number as in zoom-%05d.png "
          "(%% for a '%'), and '-' writes the frames one after another as a PNG stream",
          ReadOutput},
+        {"--center", "X,Y", kDrawing, 0, false,
+         "with --width, the Mandelbrot window around the point X + Yi instead of X0, X1, Y0, Y1: "
+         "X0 = X - W/2 and X1 = X + W/2 exactly in decimal, the height W * HEIGHT / WIDTH of the "
+         "picture's pixels (exact, or to a millionth of a row's step), Y0 and Y1 half of it below "
+         "and above Y; the picture records the edges. For a film, the first frame's window",
+         ReadCenter},
+        {"--width", "W", kDrawing, 0, false, "the width of the --center window, a decimal number above 0 such as 1e-60",
+         ReadWidth},
         {"--size", "WIDTH[xHEIGHT]", kDrawing, 0, false,
          "the picture's size in pixels, each side from 1 to " + largest +
              "; the view's stored picture size by default. The width alone takes, for the Mandelbrot "
-             "view, the height that keeps the pixels square (those of the first frame, for a film), "
+             "view given by its edges, the height that keeps the pixels square (those of the first frame, for a film), "
              "round(WIDTH * (Y1 - Y0) / (X1 - X0)) within 1 to " +
              largest + ", and for the julia and dragon views the height in the proportions of the stored picture",
          ReadSize},
@@ -263,6 +300,14 @@ std::vector<Option> MakeOptions()
          "reads a field that is no number as the window does, as its fallback (a line on "
          "standard error names it), instead of refusing it",
          Flag([](CommandDraft& draft) -> bool& { return draft.windowFallbacks; })},
+        // Palettes.
+        {"--palette", "NAME[:PERIOD]", kDrawing, 0, false,
+         "colours the mandelbrot view through a palette instead of taking its counter as the colour: "
+         "a pixel's step count (counter / adder) runs cyclically through the gradient NAME (" +
+             PaletteNames() + "), once every PERIOD steps (from 1 to " + std::to_string(kLongestPalettePeriod) +
+             "; 64 unless given); a pixel that never escaped is black. The julia and dragon views "
+             "take no palette: there an escaped pixel's colour is one constant, so there is no step count to map",
+         ReadPalette},
         {"--frames", "N", kFilm, kFilm, false,
          "draws a film of N frames: frame 0 from the fields given, the last from the same fields "
          "with the --to texts. The Mandelbrot window zooms at a constant speed about the point "
@@ -292,8 +337,13 @@ std::vector<Option> MakeOptions()
 
 Reason SetNamedField(View view, ViewFields& fields, const std::string& name, const std::string& text)
 {
-    if (SetFieldText(fields, name, text))
+    if (SetFieldText(fields, name, text)) {
+        // An optional edge left empty would silently be the view's own.
+        if (text.empty() && std::ranges::none_of(FieldTexts(fields), [&](const auto& given) { return given.first == name; }))
+            return name + " '' is no number: an edge of the " + std::string(ViewName(view)) +
+                   " view's window is a decimal number, or left out for the view's own";
         return std::nullopt;
+    }
     std::string names;
     for (const FieldFacts& field : FieldFactsOf(view))
         names += names.empty() ? field.name : ", " + field.name;

@@ -31,6 +31,9 @@ struct CommandDraft {
     JoinRequest join;
     ServeRequest serve; // its workers are taken from `picture`'s
     bool windowFallbacks = false; // a field that is no number takes the window's fallback
+    // --center X,Y and --width W, which make the Mandelbrot window's edges once the size is known.
+    std::optional<std::pair<std::string, std::string>> center;
+    std::optional<std::string> width;
 };
 
 struct Option {

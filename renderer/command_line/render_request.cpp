@@ -4,6 +4,8 @@
 #include "renderer/command_line/option_table.h"
 #include "renderer/output/messages.h"
 
+#include "fractal/deep/centred_window.h"
+
 #include <algorithm>
 #include <cctype>
 #include <iterator>
@@ -199,6 +201,37 @@ Reason NoNumber(View view, const std::vector<std::pair<std::string, std::string>
     return std::nullopt;
 }
 
+// Sets the Mandelbrot window's edges from --center and --width: in the picture, and in a film's last
+// frame where --to does not move them.
+Reason SetCentredWindow(CommandDraft& draft, const std::vector<std::string>& operands)
+{
+    if (!draft.center && !draft.width)
+        return std::nullopt;
+    if (!draft.center || !draft.width)
+        return std::string(draft.center ? "--center" : "--width") + " needs " +
+               (draft.center ? "--width" : "--center") + " too: they give the window's centre and width together";
+    Picture& picture = draft.picture.picture;
+    if (picture.view != View::Mandelbrot)
+        return "--center and --width give the Mandelbrot window; the " + std::string(ViewName(picture.view)) +
+               " view has none";
+    static constexpr const char* kEdges[] = {"X0", "X1", "Y0", "Y1"};
+    for (const std::string& operand : operands)
+        for (const char* edge : kEdges)
+            if (operand.starts_with(std::string(edge) + "="))
+                return "give the window by its edges X0, X1, Y0, Y1 or by --center and --width, not both (" +
+                       Quoted(operand) + ")";
+    const auto edges = CentredWindow(draft.center->first, draft.center->second, *draft.width, picture.size);
+    if (const auto* reason = std::get_if<std::string>(&edges))
+        return *reason;
+    for (size_t i = 0; i < 4; ++i) {
+        const std::string& text = std::get<0>(edges)[i];
+        SetFieldText(picture.fields, kEdges[i], text);
+        if (std::ranges::find(draft.film.to, kEdges[i], &std::pair<std::string, std::string>::first) == draft.film.to.end())
+            SetFieldText(draft.film.last, kEdges[i], text);
+    }
+    return std::nullopt;
+}
+
 CommandRequest ParseJoin(const std::vector<std::string>& arguments)
 {
     const auto split = SplitOptions(arguments);
@@ -258,6 +291,8 @@ CommandRequest ParseDrawing(const std::vector<std::string>& arguments)
         return *reason;
     draft.film.last = picture.fields;
     if (auto reason = ReadOptions(draft, given))
+        return *reason;
+    if (auto reason = SetCentredWindow(draft, given.operands))
         return *reason;
 
     if (!draft.windowFallbacks) {

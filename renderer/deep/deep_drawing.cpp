@@ -52,7 +52,7 @@ std::string DeepOneColorReason(const DeepPicture& picture, uint32_t adder, uint3
     standIn.xmax = mpfr_equal_p(window.x0.get(), window.x1.get()) ? -1.0 : 1.0;
     standIn.ymin = -1.0;
     standIn.ymax = mpfr_equal_p(window.y0.get(), window.y1.get()) ? -1.0 : 1.0;
-    return OneColorReason(View::Mandelbrot, standIn, {window.width, window.height}, color);
+    return OneColorReason(View::Mandelbrot, standIn, color);
 }
 
 void ReportDeepCounts(const DeepPicture& picture, std::chrono::duration<double> drawing)

@@ -1,6 +1,7 @@
 // A film's path of fields: the field texts of every frame, from the first frame's fields to the last's.
 #include "field_path.h"
 
+#include "fractal/deep/deep_window.h"
 #include "fractal/fields/field_reading.h"
 
 #include <algorithm>
@@ -12,9 +13,7 @@ namespace {
 
 DrawParameters ValuesOf(const ViewFields& fields)
 {
-    DrawParameters params;
-    ReadViewFields(fields, params);
-    return params;
+    return PictureParameters(fields);
 }
 
 // How far along its way, from 0 to 1, an edge of an axis whose size changes by the factor
@@ -55,12 +54,20 @@ FieldPath::FieldPath(const ViewFields& first, const ViewFields& last, uint32_t f
 }
 
 std::variant<FieldPath, std::string> FieldPath::Make(const ViewFields& first, const ViewFields& last,
-                                                      uint32_t frames)
+                                                      uint32_t frames, PictureSize size)
 {
     assert(first.index() == last.index());
     if (frames < 2)
         return "a film needs at least 2 frames, not " + std::to_string(frames);
     FieldPath path(first, last, frames);
+    const auto* firstWindow = std::get_if<MandelbrotFields>(&first);
+    const auto* lastWindow = std::get_if<MandelbrotFields>(&last);
+    if (firstWindow && (NeedsDeepDrawing(*firstWindow, size) || NeedsDeepDrawing(*lastWindow, size))) {
+        auto zoom = ExactZoom::Make(*firstWindow, *lastWindow, frames);
+        if (const auto* reason = std::get_if<std::string>(&zoom))
+            return *reason;
+        path.exactZoom_ = std::make_shared<const ExactZoom>(std::get<ExactZoom>(std::move(zoom)));
+    }
     const DrawParameters& from = path.from_;
     const DrawParameters& to = path.to_;
     std::string fault;
@@ -69,10 +76,10 @@ std::variant<FieldPath, std::string> FieldPath::Make(const ViewFields& first, co
     std::visit(
         [&](const auto& firstFields) {
             const auto& lastFields = std::get<std::decay_t<decltype(firstFields)>>(last);
-            for (const auto& field : FieldTable(firstFields)) {
+            ForEachField(firstFields, [&](const auto& field) {
                 const auto* real = std::get_if<RealField>(&field.reading);
                 if (firstFields.*field.text == lastFields.*field.text || real == nullptr)
-                    continue;
+                    return;
                 zoomsWidth |= field.motion == FieldMotion::ZoomWidth;
                 zoomsHeight |= field.motion == FieldMotion::ZoomHeight;
                 const double a = from.*real->parameter;
@@ -80,19 +87,19 @@ std::variant<FieldPath, std::string> FieldPath::Make(const ViewFields& first, co
                 if (fault.empty() && !std::isfinite(b - a))
                     fault = std::string("cannot move ") + field.name + " from " + RealText(a) + " to " +
                             RealText(b) + ": a field that moves needs finite numbers not too far apart";
-            }
+            });
         },
         first);
     if (!fault.empty())
         return fault;
 
-    if (zoomsWidth) {
+    if (zoomsWidth && !path.exactZoom_) {
         const auto logRatio = LogRatio(from.xmin, from.xmax, to.xmin, to.xmax, "X0", "X1", "width");
         if (const auto* reason = std::get_if<std::string>(&logRatio))
             return *reason;
         path.widthLogRatio_ = std::get<double>(logRatio);
     }
-    if (zoomsHeight) {
+    if (zoomsHeight && !path.exactZoom_) {
         const auto logRatio = LogRatio(from.ymin, from.ymax, to.ymin, to.ymax, "Y0", "Y1", "height");
         if (const auto* reason = std::get_if<std::string>(&logRatio))
             return *reason;
@@ -110,16 +117,21 @@ ViewFields FieldPath::Frame(uint32_t index) const
         return last_;
     const double t = double(index) / double(frames_ - 1);
     ViewFields frame = first_;
+    const auto exactEdges = exactZoom_ ? std::optional(exactZoom_->Edges(index)) : std::nullopt;
     std::visit(
         [&](auto& fields) {
             const auto& lastFields = std::get<std::decay_t<decltype(fields)>>(last_);
-            for (const auto& field : FieldTable(fields)) {
+            ForEachField(fields, [&](const auto& field) {
                 if (fields.*field.text == lastFields.*field.text)
-                    continue;
+                    return;
                 if (const auto* count = std::get_if<CountField>(&field.reading)) {
                     fields.*field.text =
                         std::to_string(CountAt(from_.*count->parameter, to_.*count->parameter, t));
-                    continue;
+                    return;
+                }
+                if (exactEdges && (field.motion == FieldMotion::ZoomWidth || field.motion == FieldMotion::ZoomHeight)) {
+                    fields.*field.text = (*exactEdges)[size_t(&field - FieldTable(fields).data())];
+                    return;
                 }
                 const double weight = field.motion == FieldMotion::ZoomWidth    ? ZoomWeight(widthLogRatio_, t)
                                       : field.motion == FieldMotion::ZoomHeight ? ZoomWeight(heightLogRatio_, t)
@@ -127,7 +139,7 @@ ViewFields FieldPath::Frame(uint32_t index) const
                 const auto parameter = std::get<RealField>(field.reading).parameter;
                 const double a = from_.*parameter;
                 fields.*field.text = RealText(a + (to_.*parameter - a) * weight);
-            }
+            });
         },
         frame);
     return frame;

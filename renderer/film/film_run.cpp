@@ -14,6 +14,7 @@
 #include "renderer/png/png_check.h"
 #include "renderer/png/png_stream.h"
 
+#include "fractal/deep/deep_picture.h"
 #include "fractal/engine/worker_pool.h"
 
 #include <cmath>
@@ -84,13 +85,39 @@ void NoteOneColorFrames(const FieldPath& path, View view, PictureSize size,
     for (const auto& [frame, color] : frameColors)
         frames.push_back(frame);
     const auto [first, color] = frameColors.front();
-    DrawParameters params;
-    ReadViewFields(path.Frame(first), params);
-    ApplyPresets(view, params);
+    const DrawParameters params = PictureParameters(path.Frame(first));
     Note(FramesText(frames) + " (" + std::to_string(frames.size()) + " of the " + std::to_string(drawnFrames) +
          " drawn) " + (frames.size() == 1 ? "has" : "have") + " every pixel of one colour, " +
          (frames.size() == 1 ? "" : "the first ") + ColorText(color) + "; " +
-         OneColorReason(view, params, size, color));
+         OneColorReason(view, params, color));
+}
+
+// Says which frames lie past the doubles and are drawn deep, and at how many bits; or the reason why
+// one of them cannot be drawn.
+std::optional<std::string> CheckDeepFrames(const FieldPath& path, PictureSize size, const std::vector<uint32_t>& frames)
+{
+    std::vector<uint32_t> deepFrames;
+    mpfr_prec_t fewestBits = 0, mostBits = 0;
+    for (const uint32_t frame : frames) {
+        const auto fields = path.Frame(frame);
+        const auto* window = std::get_if<MandelbrotFields>(&fields);
+        if (window == nullptr || !NeedsDeepDrawing(*window, size))
+            continue;
+        const auto deep = ReadDeepWindow(*window, size);
+        if (const auto* reason = std::get_if<std::string>(&deep))
+            return "frame " + std::to_string(frame) + ": " + *reason;
+        const mpfr_prec_t bits = DeepBits(std::get<DeepWindow>(deep));
+        fewestBits = deepFrames.empty() ? bits : std::min(fewestBits, bits);
+        mostBits = std::max(mostBits, bits);
+        deepFrames.push_back(frame);
+    }
+    if (!deepFrames.empty())
+        Note(FramesText(deepFrames) + (deepFrames.size() == 1 ? " lies" : " lie") +
+             " past the doubles and " + (deepFrames.size() == 1 ? "is" : "are") + " drawn deep, at " +
+             (fewestBits == mostBits ? std::to_string(mostBits)
+                                     : std::to_string(fewestBits) + " to " + std::to_string(mostBits)) +
+             " bits");
+    return std::nullopt;
 }
 
 } // namespace
@@ -99,7 +126,7 @@ int RunFilm(const FilmRequest& film, const std::string& version)
 {
     const PictureRequest& request = film.first;
     const View view = request.picture.view;
-    auto made = FieldPath::Make(request.picture.fields, film.last, film.frames);
+    auto made = FieldPath::Make(request.picture.fields, film.last, film.frames, request.picture.size);
     if (const auto* reason = std::get_if<std::string>(&made))
         return Fail(*reason);
     const FieldPath& path = std::get<FieldPath>(made);
@@ -138,6 +165,9 @@ int RunFilm(const FilmRequest& film, const std::string& version)
                            FrameTexts(film, path.Frame(frame), frame, version), StreamEnd::Whole))
             frames.push_back(frame);
 
+    if (const auto reason = CheckDeepFrames(path, size, frames))
+        return Fail(*reason);
+
     OutputFile standardOutput;
     if (stream && !standardOutput.Open("-"))
         return Fail("cannot write to standard output: " + standardOutput.Error());
@@ -155,7 +185,8 @@ int RunFilm(const FilmRequest& film, const std::string& version)
         if (!failed)
             failed = WritePng(pixels.Pixels().data(), pixels.Width(), pixels.Height(),
                               [&](const uint8_t* bytes, size_t size) { return output.Write(bytes, size); }, threads,
-                              FrameTexts(film, path.Frame(frame), frame, version));
+                              FrameTexts(film, path.Frame(frame), frame, version),
+                              PictureColors(request.picture, PictureParameters(path.Frame(frame)).adder));
         if (!failed && !stream && !output.Commit())
             failed = PngFault::Refused();
         if (failed)

@@ -8,9 +8,12 @@
 // bitmaps let the drawing run ahead while a frame is slow to compress, so that the workers do not
 // wait for it. The next frame's engine is made as a frame starts, on the drawing thread, and its
 // first blocks take the workers that the frame leaves idle, above all while its last columns end.
+// A frame past the doubles is drawn by a deep picture of its own, on threads that it starts and joins.
 #include "frame_pipeline.h"
 
 #include "renderer/output/progress_bar.h"
+
+#include "fractal/deep/deep_picture.h"
 
 #include "fractal/engine/drawing_engine.h"
 #include "fractal/engine/drawing_setup.h"
@@ -80,6 +83,28 @@ public:
         if (bitmap.Map())
             DrawBlocks(engine, bitmap, *this, kNeverStopped);
     }
+    // Draws a frame past the doubles band by band, showing its progress after each.
+    void DrawDeepInto(FrameBitmap& bitmap, const DeepWindow& window, unsigned threads, double framesBefore)
+    {
+        bitmap_ = &bitmap;
+        framesBefore_ = framesBefore;
+        bitmap.Start();
+        if (!bitmap.Map())
+            return;
+        DeepPicture picture(window);
+        const uint32_t width = bitmap.Width();
+        std::vector<uint32_t> band(size_t(width) * kDeepBandRows);
+        for (uint32_t first = 0; first < bitmap.Height(); first += kDeepBandRows) {
+            const uint32_t rows = std::min(kDeepBandRows, bitmap.Height() - first);
+            picture.DrawRows(first, rows, band.data(), threads);
+            for (uint32_t row = 0; row < rows; ++row)
+                for (uint32_t column = 0; column < width; ++column)
+                    bitmap.SetPixel(column, first + row, kOpaqueBlack | band[size_t(row) * width + column]);
+            if (progress_)
+                progress_(framesBefore_ + double(first + rows) / double(bitmap.Height()));
+        }
+        bitmap.Unmap();
+    }
     PixelTarget& ViewBitmap(View) override { return *bitmap_; }
     void SetDrawingSize(uint32_t, uint32_t, uint32_t) override {}
     Clock::duration TimeBetweenPumps() const override { return kTimeBetweenProgress; }
@@ -92,6 +117,7 @@ public:
 private:
     // A film is drawn to its end.
     static constexpr bool kNeverStopped = false;
+    static constexpr uint32_t kDeepBandRows = 16;
     const ShowFilmProgress& progress_;
     FrameBitmap* bitmap_ = nullptr;
     double framesBefore_ = 0;
@@ -100,9 +126,7 @@ private:
 // The engine of a frame's drawing, set up from its fields as a drawing of the view alone sets it up.
 std::unique_ptr<DrawingEngine> EngineOf(View view, PictureSize size, const ViewFields& fields, DrawingWorkers& workers)
 {
-    DrawParameters params;
-    ReadViewFields(fields, params);
-    ApplyPresets(view, params);
+    const DrawParameters params = PictureParameters(fields);
     return std::make_unique<DrawingEngine>(PrepareDrawing(view, params, size.width, size.height), kColumnsPerBlock,
                                            workers, DrawingEngine::Start::Following);
 }
@@ -194,19 +218,34 @@ FilmDrawn DrawFrames(View view, PictureSize size, const std::vector<uint32_t>& f
         std::jthread writer([&] { handover.Write(write); });
         FrameHost host(progress);
         std::unique_ptr<DrawingEngine> engine;
+        const auto deepWindowOf = [&](const ViewFields& fields) -> std::optional<DeepWindow> {
+            const auto* window = std::get_if<MandelbrotFields>(&fields);
+            if (window == nullptr || !NeedsDeepDrawing(*window, size))
+                return std::nullopt;
+            return std::get<DeepWindow>(ReadDeepWindow(*window, size));
+        };
         for (size_t i = 0; i < frames.size(); ++i) {
             FrameBitmap* bitmap = handover.TakeFree();
             if (bitmap == nullptr)
                 break;
-            if (!engine)
-                engine = EngineOf(view, size, fieldsOf(frames[i]), workers);
-            std::unique_ptr<DrawingEngine> next;
-            if (i + 1 < frames.size()) {
-                next = EngineOf(view, size, fieldsOf(frames[i + 1]), workers);
-                next->ComputeFirstBlocksMeanwhile();
+            const ViewFields fields = fieldsOf(frames[i]);
+            if (const auto deep = deepWindowOf(fields)) {
+                engine.reset();
+                host.DrawDeepInto(*bitmap, *deep, workers.Count(), double(i));
+            } else {
+                if (!engine)
+                    engine = EngineOf(view, size, fields, workers);
+                std::unique_ptr<DrawingEngine> next;
+                if (i + 1 < frames.size()) {
+                    const ViewFields nextFields = fieldsOf(frames[i + 1]);
+                    if (!deepWindowOf(nextFields)) {
+                        next = EngineOf(view, size, nextFields, workers);
+                        next->ComputeFirstBlocksMeanwhile();
+                    }
+                }
+                host.DrawInto(*bitmap, *engine, double(i));
+                engine = std::move(next);
             }
-            host.DrawInto(*bitmap, *engine, double(i));
-            engine = std::move(next);
             drawn.drawing += bitmap->lastUnmap - bitmap->firstMap;
             if (!handover.Queue(frames[i], bitmap))
                 break;

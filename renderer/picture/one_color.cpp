@@ -10,24 +10,19 @@
 
 namespace {
 
+// The view's adder: the last of its count fields.
 std::string AdderName(View view)
 {
-    return FieldFactsOf(view).back().name;
+    const auto facts = FieldFactsOf(view);
+    return std::find_if(facts.rbegin(), facts.rend(), [](const FieldFacts& field) { return !field.real; })->name;
 }
 
-std::string MandelbrotReason(const DrawParameters& params, PictureSize size, uint32_t color)
+std::string MandelbrotReason(const DrawParameters& params, uint32_t color)
 {
     if (params.xmin == params.xmax)
         return "the window has no width (X0 = X1)";
     if (params.ymin == params.ymax)
         return "the window has no height (Y0 = Y1)";
-    // The view steps from one pixel's coordinates to the next by adding dx (and dy): a step below half
-    // a unit in the last place of the edge leaves every pixel at the edge's coordinates.
-    const double dx = (params.xmax - params.xmin) / double(size.width);
-    const double dy = (params.ymax - params.ymin) / double(size.height);
-    if (params.xmin + dx == params.xmin || params.ymax - dy == params.ymax)
-        return "the window is narrower than doubles resolve at its place: neighbouring pixels have the same "
-               "coordinates (a width of about 1e-15 near x = -0.7 is too narrow)";
     // z starts at 0 and is c after the first step; a point outside |c| <= 2 stops at the next test.
     if (color == MandelbrotColorAfter(2, params.adder))
         return "every point escaped at once: the window lies wholly outside the set, which lies within |c| <= 2";
@@ -37,7 +32,7 @@ std::string MandelbrotReason(const DrawParameters& params, PictureSize size, uin
 
 } // namespace
 
-std::string OneColorReason(View view, const DrawParameters& params, PictureSize size, uint32_t color)
+std::string OneColorReason(View view, const DrawParameters& params, uint32_t color)
 {
     switch (view) {
     case View::Mandelbrot:
@@ -47,7 +42,7 @@ std::string OneColorReason(View view, const DrawParameters& params, PictureSize 
     case View::Dragon:
         return "try another constant, or more steps: a smaller " + AdderName(view);
     }
-    return MandelbrotReason(params, size, color);
+    return MandelbrotReason(params, color);
 }
 
 std::string ColorText(uint32_t color)

@@ -11,7 +11,7 @@
 
 // The likeliest reason, as the end of a sentence, for a drawing of the view with the parameters (its
 // presets applied) at the size whose every pixel has the colour value `color`.
-std::string OneColorReason(View view, const DrawParameters& params, PictureSize size, uint32_t color);
+std::string OneColorReason(View view, const DrawParameters& params, uint32_t color);
 
 // The colour value as the note writes it: "#FFE5AA".
 std::string ColorText(uint32_t color);

@@ -14,5 +14,14 @@ std::string PictureCommand(const Picture& picture)
     command += std::to_string(picture.size.width);
     command += 'x';
     command += std::to_string(picture.size.height);
+    if (picture.palette)
+        command += " --palette " + PaletteText(*picture.palette);
     return command;
+}
+
+std::optional<PaletteColors> PictureColors(const Picture& picture, uint32_t adder)
+{
+    if (!picture.palette)
+        return std::nullopt;
+    return PaletteColors(*picture.palette, adder);
 }

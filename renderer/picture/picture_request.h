@@ -6,16 +6,18 @@
 
 #include "fractal/fields/field_texts.h"
 #include "fractal/fields/views.h"
+#include "fractal/palettes/palette.h"
 
 #include <cstdint>
 #include <optional>
 #include <string>
 
-// The picture itself: the view, its fields' texts and its size.
+// The picture itself: the view, its fields' texts, its size and, for the Mandelbrot view, its palette.
 struct Picture {
     View view = View::Mandelbrot;
     ViewFields fields;
     PictureSize size{};
+    std::optional<PaletteChoice> palette{}; // none: the colour values are the colours
 };
 
 struct PartChoice {
@@ -33,5 +35,8 @@ struct PictureRequest {
 };
 
 // The command line's words that draw the whole picture: the view, every field as FIELD=TEXT (quoted
-// for a shell where needed) and the size.
+// for a shell where needed), the size and the palette when there is one.
 std::string PictureCommand(const Picture& picture);
+
+// The palette's colours for a drawing of the picture with the given adder; none without a palette.
+std::optional<PaletteColors> PictureColors(const Picture& picture, uint32_t adder);

@@ -41,12 +41,10 @@ int RunRender(const PictureRequest& request, const std::string& version)
     const View view = request.picture.view;
     NoteFallbacks(view, request.picture.fields);
 
-    DrawParameters params;
-    ReadViewFields(request.picture.fields, params);
-    ApplyPresets(view, params);
+    const DrawParameters params = PictureParameters(request.picture.fields);
     // The deep picture's reference orbit is the whole window's, whichever part is drawn.
     std::optional<DeepPicture> deep;
-    if (view == View::Mandelbrot && NeedsDeepDrawing(params, request.picture.size)) {
+    if (view == View::Mandelbrot && NeedsDeepDrawing(std::get<MandelbrotFields>(request.picture.fields), request.picture.size)) {
         auto window = ReadDeepWindow(std::get<MandelbrotFields>(request.picture.fields), request.picture.size);
         if (const auto* reason = std::get_if<std::string>(&window))
             return Fail(*reason);
@@ -56,7 +54,7 @@ int RunRender(const PictureRequest& request, const std::string& version)
     BandsDrawn drawn;
     {
         PngStream stream([&](const uint8_t* bytes, size_t size) { return output.Write(bytes, size); }, width,
-                         rows.count, TextsOf(record), end, threads);
+                         rows.count, TextsOf(record), end, threads, PictureColors(request.picture, params.adder));
         TerminalProgress progress(rows.count, "rows");
         const auto showProgress = [&] { progress.Show(stream.RowsWritten()); };
         if (deep)
@@ -77,6 +75,6 @@ int RunRender(const PictureRequest& request, const std::string& version)
     if (drawn.onlyColor && rows.count * uint64_t(width) > 1)
         Note("every pixel has the one colour " + ColorText(*drawn.onlyColor) + "; " +
              (deep ? DeepOneColorReason(*deep, params.adder, *drawn.onlyColor)
-                   : OneColorReason(view, params, request.picture.size, *drawn.onlyColor)));
+                   : OneColorReason(view, params, *drawn.onlyColor)));
     return 0;
 }

@@ -14,6 +14,8 @@
 // compressor that claimed it until it marks it done, then to the writer; both with the mutex held.
 #include "png_stream.h"
 
+#include "fractal/fields/views.h"
+
 #include <zlib.h>
 
 #include <algorithm>
@@ -52,9 +54,9 @@ struct PngStream::Piece {
 };
 
 PngStream::PngStream(ByteSink sink, uint32_t width, uint32_t height, std::vector<PngText> texts, StreamEnd end,
-                     unsigned compressors)
+                     unsigned compressors, std::optional<PaletteColors> palette)
     : sink_(std::move(sink)), width_(width), height_(height), rowBytes_(size_t(width) * 3 + 1), texts_(std::move(texts)),
-      end_(end)
+      end_(end), palette_(std::move(palette))
 {
     assert(width > 0 && height > 0 && compressors > 0);
     threads_.emplace_back([this] { Write(); });
@@ -84,14 +86,20 @@ bool PngStream::AddRows(const uint32_t* pixels, uint32_t rows)
     band->raw.resize(tail_.size() + size_t(rows) * rowBytes_);
     std::ranges::copy(tail_, band->raw.begin());
     uint8_t* out = band->raw.data() + tail_.size();
+    const auto putRgb = [&out](uint32_t color) {
+        *out++ = uint8_t(color >> 16);
+        *out++ = uint8_t(color >> 8);
+        *out++ = uint8_t(color);
+    };
     for (uint32_t y = 0; y < rows; ++y) {
         *out++ = kNoFilter;
         const uint32_t* row = pixels + size_t(y) * width_;
-        for (uint32_t x = 0; x < width_; ++x) {
-            *out++ = uint8_t(row[x] >> 16);
-            *out++ = uint8_t(row[x] >> 8);
-            *out++ = uint8_t(row[x]);
-        }
+        if (palette_)
+            for (uint32_t x = 0; x < width_; ++x)
+                putRgb((*palette_)(row[x] & kColorCount));
+        else
+            for (uint32_t x = 0; x < width_; ++x)
+                putRgb(row[x]);
     }
     const size_t bandBytes = size_t(rows) * rowBytes_;
     std::deque<Piece> pieces;
@@ -236,9 +244,10 @@ std::optional<PngFault> PngStream::WriteEverything()
 }
 
 std::optional<PngFault> WritePng(const uint32_t* pixels, uint32_t width, uint32_t height, const ByteSink& sink,
-                                 unsigned compressors, const std::vector<PngText>& texts)
+                                 unsigned compressors, const std::vector<PngText>& texts,
+                                 std::optional<PaletteColors> palette)
 {
-    PngStream stream(sink, width, height, texts, StreamEnd::Whole, compressors);
+    PngStream stream(sink, width, height, texts, StreamEnd::Whole, compressors, std::move(palette));
     if (stream.AddRows(pixels, height) && stream.Finish())
         return std::nullopt;
     return stream.Fault();

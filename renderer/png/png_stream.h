@@ -4,6 +4,8 @@
 
 #include "renderer/png/png_container.h"
 
+#include "fractal/palettes/palette.h"
+
 #include <atomic>
 #include <condition_variable>
 #include <cstddef>
@@ -18,9 +20,11 @@
 
 class PngStream {
 public:
-    // Starts the writing threads; the sink is called on one of them only, until Finish returns.
+    // Starts the writing threads; the sink is called on one of them only, until Finish returns. The
+    // pixels' colour values become the file's RGB as they are, or through the palette when one is given:
+    // the one place where a palette colours a picture.
     PngStream(ByteSink sink, uint32_t width, uint32_t height, std::vector<PngText> texts, StreamEnd end,
-              unsigned compressors);
+              unsigned compressors, std::optional<PaletteColors> palette = std::nullopt);
     // Stops the threads; what was not finished stays unwritten.
     ~PngStream();
     PngStream(const PngStream&) = delete;
@@ -56,6 +60,7 @@ private:
     const size_t rowBytes_;
     const std::vector<PngText> texts_;
     const StreamEnd end_;
+    const std::optional<PaletteColors> palette_;
 
     std::mutex mutex_;
     std::condition_variable changed_;
@@ -71,6 +76,7 @@ private:
     std::vector<std::jthread> threads_;
 };
 
-// Writes a whole picture of opaque ARGB pixels, row after row; none on success.
+// Writes a whole picture of opaque ARGB pixels, row after row, through the palette if one is given;
+// none on success.
 std::optional<PngFault> WritePng(const uint32_t* pixels, uint32_t width, uint32_t height, const ByteSink& sink, unsigned compressors,
-              const std::vector<PngText>& texts = {});
+              const std::vector<PngText>& texts = {}, std::optional<PaletteColors> palette = std::nullopt);

@@ -12,6 +12,7 @@
 
 #include "fractal/engine/usable_processors.h"
 #include "fractal/fields/field_reading.h"
+#include "fractal/palettes/palette.h"
 
 #include <httplib.h>
 
@@ -77,6 +78,14 @@ std::optional<PictureSize> ParsePictureSize(const std::string& text)
 uint32_t StoredAdder()
 {
     return ReadCount(MandelbrotFields{}.adderEd, 0);
+}
+
+// The query's palette ("palette=NAME:PERIOD"), none when it names none or names a bad one (the refusal).
+std::optional<PaletteChoice> ReadPalette(const QueryTexts& query, std::optional<Refusal>& refusal)
+{
+    if (!query.contains("palette"))
+        return std::nullopt;
+    return Take(ParsePaletteChoice(query.at("palette")), refusal);
 }
 
 // Refuses a picture that could take more steps than the explorer draws.
@@ -187,14 +196,15 @@ void ExplorerServer::Route()
         if (const auto* reason = std::get_if<std::string>(&tile))
             return Answer(response, {400, *reason});
         std::optional<Refusal> refusal;
-        constexpr std::array names{"adderEd"sv};
+        constexpr std::array names{"adderEd"sv, "palette"sv};
         const auto query = Take(ReadQuery(QueryOf(request), names), refusal);
         const auto adder = query ? Take(ReadWholeText(*query, "adderEd", 1, kMostAdder, StoredAdder()), refusal)
                                  : std::nullopt;
+        const auto palette = query ? ReadPalette(*query, refusal) : std::nullopt;
         if (refusal)
             return Answer(response, *refusal);
         const MandelbrotFields fields = TileFields(std::get<TileAddress>(tile), *adder);
-        drawPicture(response, {View::Mandelbrot, fields, {kTileSide, kTileSide}});
+        drawPicture(response, {View::Mandelbrot, fields, {kTileSide, kTileSide}, palette});
     });
 
     server_->Get(R"(/picture/(.*)\.png)", [drawPicture](const Request& request, Response& response) {
@@ -233,7 +243,7 @@ void ExplorerServer::Route()
     });
 
     server_->Get("/api/window", [](const Request& request, Response& response) {
-        constexpr std::array names{"X0"sv, "X1"sv, "Y0"sv, "Y1"sv, "adderEd"sv, "width"sv};
+        constexpr std::array names{"X0"sv, "X1"sv, "Y0"sv, "Y1"sv, "adderEd"sv, "width"sv, "palette"sv};
         std::optional<Refusal> refusal;
         const auto query = Take(ReadQuery(QueryOf(request), names), refusal);
         if (refusal)
@@ -244,11 +254,12 @@ void ExplorerServer::Route()
         const auto Y1 = Take(ReadRealText(*query, "Y1", kLargestReal), refusal);
         const auto adder = Take(ReadWholeText(*query, "adderEd", 1, kMostAdder, StoredAdder()), refusal);
         const auto width = Take(ReadWholeText(*query, "width", 1, kLargestSide, kPictureWidth), refusal);
+        const auto palette = ReadPalette(*query, refusal);
         if (refusal)
             return Answer(response, *refusal);
         if (!(*X0 < *X1) || !(*Y0 < *Y1))
             return Answer(response, {400, "a window has X0 < X1 and Y0 < Y1"});
-        response.set_content(WindowAnswer({*X0, *X1, *Y0, *Y1}, *adder, *width), "application/json");
+        response.set_content(WindowAnswer({*X0, *X1, *Y0, *Y1}, *adder, *width, palette), "application/json");
     });
 
     server_->Get("/api/point", [](const Request& request, Response& response) {

@@ -13,10 +13,7 @@ namespace {
 
 DrawParameters ParametersOf(const Picture& picture)
 {
-    DrawParameters params;
-    ReadViewFields(picture.fields, params);
-    ApplyPresets(picture.view, params);
-    return params;
+    return PictureParameters(picture.fields);
 }
 
 } // namespace
@@ -33,14 +30,14 @@ PicturePng DrawPicturePng(const Picture& picture, const std::string& software, D
             drawn.png.append(reinterpret_cast<const char*>(bytes), size);
             return true;
         },
-        width, height, TextsOf(record), StreamEnd::Whole, 1);
+        width, height, TextsOf(record), StreamEnd::Whole, 1, PictureColors(picture, params.adder));
     const BandsDrawn bands = DrawInBands(whole, {0, height}, BandRows(width), stream, workers, [] {});
     // The sink takes everything, so neither the stream nor the drawing can fail.
     const bool written = bands.handedOver && stream.Finish();
     assert(written);
     (void)written;
     if (bands.onlyColor && uint64_t(width) * height > 1)
-        drawn.oneColor = OneColorReason(picture.view, params, picture.size, *bands.onlyColor);
+        drawn.oneColor = OneColorReason(picture.view, params, *bands.onlyColor);
     return drawn;
 }
 

@@ -32,13 +32,14 @@ uint32_t SquareHeight(const TileEdges& window, uint32_t width)
     return uint32_t(std::clamp(height, 1.0, double(kLargestSide)));
 }
 
-std::string Command(const MandelbrotFields& fields, PictureSize size, const std::string& output)
+std::string Command(const MandelbrotFields& fields, PictureSize size, const std::optional<PaletteChoice>& palette,
+                    const std::string& output)
 {
-    return "kvirlamo-render " + PictureCommand({View::Mandelbrot, fields, size}) + " -o " + output;
+    return "kvirlamo-render " + PictureCommand({View::Mandelbrot, fields, size, palette}) + " -o " + output;
 }
 
 // A film that zooms from the whole map, in the window's proportions, to the window.
-std::string FilmCommand(const TileEdges& window, uint32_t adder)
+std::string FilmCommand(const TileEdges& window, uint32_t adder, const std::optional<PaletteChoice>& palette)
 {
     const double width = window.X1 - window.X0;
     const double height = window.Y1 - window.Y0;
@@ -56,7 +57,8 @@ std::string FilmCommand(const TileEdges& window, uint32_t adder)
     const TileEdges whole{centerX - halfWidth, centerX + halfWidth, centerY - halfHeight, centerY + halfHeight};
     const double frames = std::round(kFramesPerHalving * std::log2(scale)) + 1;
     const MandelbrotFields last = WindowFields(window, adder);
-    std::string command = Command(WindowFields(whole, adder), {kFilmWidth, SquareHeight(window, kFilmWidth)}, "");
+    std::string command =
+        Command(WindowFields(whole, adder), {kFilmWidth, SquareHeight(window, kFilmWidth)}, palette, "");
     command.resize(command.size() - std::string(" -o ").size());
     command += " --frames " + std::to_string(uint32_t(std::clamp(frames, 2.0, double(kMostFrames))));
     for (const auto& [name, text] : FieldTexts(last))
@@ -113,16 +115,18 @@ bool TabTextsFit(const TileEdges& window, const TileEdges& typed)
            std::fabs(typed.Y0 - window.Y0) <= halfPixelY && std::fabs(typed.Y1 - window.Y1) <= halfPixelY;
 }
 
-std::string WindowAnswer(const TileEdges& window, uint32_t adder, uint32_t width)
+std::string WindowAnswer(const TileEdges& window, uint32_t adder, uint32_t width,
+                         const std::optional<PaletteChoice>& palette)
 {
     const MandelbrotFields fields = WindowFields(window, adder);
     const MandelbrotFields typed{TabFieldText(window.X0), TabFieldText(window.X1), TabFieldText(window.Y0),
                                  TabFieldText(window.Y1), fields.adderEd};
     return JsonObject({
         {"fields", FieldsJson(fields)},
-        {"picture", JsonString(Command(fields, {width, SquareHeight(window, width)}, "mandelbrot.png"))},
-        {"poster", JsonString(Command(fields, {kPosterWidth, SquareHeight(window, kPosterWidth)}, "poster.png"))},
-        {"film", JsonString(FilmCommand(window, adder))},
+        {"picture", JsonString(Command(fields, {width, SquareHeight(window, width)}, palette, "mandelbrot.png"))},
+        {"poster",
+         JsonString(Command(fields, {kPosterWidth, SquareHeight(window, kPosterWidth)}, palette, "poster.png"))},
+        {"film", JsonString(FilmCommand(window, adder, palette))},
         {"window", JsonObject({{"fits", TabTextsFit(window, EdgesOf(typed)) ? "true" : "false"},
                                {"texts", FieldsJson(typed)}})},
     });

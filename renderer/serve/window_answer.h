@@ -4,7 +4,10 @@
 
 #include "renderer/serve/tile_grid.h"
 
+#include "fractal/palettes/palette.h"
+
 #include <cstdint>
+#include <optional>
 #include <string>
 
 // The width of a picture command when none is asked for, and a poster's.
@@ -23,5 +26,7 @@ std::string TabFieldText(double value);
 bool TabTextsFit(const TileEdges& window, const TileEdges& typed);
 
 // The answer of /api/window as JSON: "fields", "picture" (at `width` and the height that keeps the
-// pixels square), "poster", "film" (from the whole map to here) and "window" ({"fits", "texts"}).
-std::string WindowAnswer(const TileEdges& window, uint32_t adder, uint32_t width);
+// pixels square), "poster", "film" (from the whole map to here) and "window" ({"fits", "texts"}); the
+// commands draw in the palette when one is given.
+std::string WindowAnswer(const TileEdges& window, uint32_t adder, uint32_t width,
+                         const std::optional<PaletteChoice>& palette = std::nullopt);

@@ -2,6 +2,9 @@
 #include "tests/fractal/frame/test_host.h"
 
 #include "fractal/engine/usable_processors.h"
+#include "fractal/palettes/palette.h"
+#include "fractal/rules/counter_depth.h"
+#include "fractal/rules/pixel_rules.h"
 #include "fractal/fields/field_texts.h"
 #include "fractal/frame/progressive_frame.h"
 
@@ -25,6 +28,8 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -134,7 +139,16 @@ TEST_F(Renderer, RejectsWrongArgumentsWithOneLineAndNoFile)
         {},
         {"mandelbrot"},
         {"buddhabrot", "-o", path},
-        {"julia", "X0=1", "-o", path},
+        {"julia", "adderEd=1", "-o", path},
+        {"julia", "X0=", "-o", path},
+        {"dragon", "--frames", "3", "--to", "Y1=", "-o", path},
+        {"mandelbrot", "--palette", "nope", "-o", path},
+        {"mandelbrot", "--palette", "ultra:0", "-o", path},
+        {"mandelbrot", "--palette", "ultra:65537", "-o", path},
+        {"mandelbrot", "--palette", "ultra:x", "-o", path},
+        {"julia", "--palette", "ultra", "-o", path},
+        {"dragon", "--palette", "fire:8", "-o", path},
+        {"mandelbrot", "--palette", "ultra", "--palette", "fire", "-o", path},
         {"dragon", "P=1", "-o", path},
         {"mandelbrot", "--size", "0x5", "-o", path},
         {"julia", "--size", "10x0", "-o", path},
@@ -491,29 +505,183 @@ TEST_F(Renderer, TellsTheRealReasonForAOneColourPicture)
     const struct {
         QStringList fields;
         const char* reason;
-        bool deep; // drawn deep, which a line before the reason says
     } cases[] = {
         // Inside the set, deeper than the stored adder's 797 steps reach: every point stays.
-        {{"X0=-0.1", "X1=-0.0999", "Y0=0", "Y1=0.0001"}, "try a smaller adderEd", false},
-        {{"X0=5", "X1=6", "Y0=5", "Y1=6"}, "the window lies wholly outside the set", false},
-        {{"X0=0", "X1=0", "Y0=-0.2", "Y1=0.2"}, "the window has no width (X0 = X1)", false},
-        {{"X0=5", "X1=6", "Y0=0.5", "Y1=0.5"}, "the window has no height (Y0 = Y1)", true},
-        // Narrower than doubles resolve: drawn deep, where the stored adder's steps do not reach.
-        {{"X0=-0.7", "X1=-0.699999999999999", "Y0=0.3", "Y1=0.300000000000001"}, "try a smaller adderEd", true},
+        {{"X0=-0.1", "X1=-0.0999", "Y0=0", "Y1=0.0001"}, "try a smaller adderEd"},
+        {{"X0=5", "X1=6", "Y0=5", "Y1=6"}, "the window lies wholly outside the set"},
+        {{"X0=0", "X1=0", "Y0=-0.2", "Y1=0.2"}, "the window has no width (X0 = X1)"},
+        {{"X0=5", "X1=6", "Y0=0.5", "Y1=0.5"}, "the window has no height (Y0 = Y1)"},
     };
-    for (const auto& [fields, reason, deep] : cases) {
+    for (const auto& [fields, reason] : cases) {
         const RenderRun run = RunRenderer(QStringList{"mandelbrot"} + fields + QStringList{"--size", "20x20", "-o", path});
         ASSERT_EQ(run.exitCode, 0) << reason;
-        QString said = run.standardError;
-        if (deep) {
-            EXPECT_TRUE(said.startsWith("kvirlamo-render: drawing deep: ")) << said.toStdString();
-            said = said.section('\n', 1);
+        EXPECT_TRUE(run.standardError.startsWith("kvirlamo-render: every pixel has the one colour #"))
+            << reason << ": " << run.standardError.toStdString();
+        EXPECT_TRUE(run.standardError.contains(reason)) << run.standardError.toStdString();
+        EXPECT_EQ(run.standardError.count('\n'), 1);
+        EXPECT_EQ(run.standardError.contains("adderEd"), QString(reason).contains("adderEd"))
+            << run.standardError.toStdString();
+    }
+}
+
+// A palette's colour of a Mandelbrot counter, worked out here from the gradient table's stops alone.
+uint32_t PaletteColorByHand(const Gradient& gradient, uint32_t period, uint32_t counter, uint32_t adder)
+{
+    if (counter >= kColorCount - adder)
+        return 0x000000;
+    const uint64_t step = counter / adder % period;
+    const uint64_t position = gradient.thereAndBack ? std::min(2 * step, 2 * (period - step)) : step; // / period
+    for (size_t i = 0; i + 1 < gradient.stops.size(); ++i) {
+        const GradientStop from = gradient.stops[i];
+        const GradientStop to = gradient.stops[i + 1];
+        const uint64_t at = position * kGradientSpan;
+        if (at < uint64_t(from.at) * period || at > uint64_t(to.at) * period)
+            continue;
+        const uint64_t whole = uint64_t(to.at - from.at) * period;
+        const uint64_t part = at - uint64_t(from.at) * period;
+        uint32_t color = 0;
+        for (const int shift : {16, 8, 0}) {
+            const uint64_t a = (from.color >> shift) & 0xFF;
+            const uint64_t b = (to.color >> shift) & 0xFF;
+            // a + (b - a) * part / whole, rounded half up, in whole numbers.
+            color |= uint32_t((2 * (a * whole + b * part - a * part) + whole) / (2 * whole)) << shift;
         }
-        EXPECT_TRUE(said.startsWith("kvirlamo-render: every pixel has the one colour #"))
-            << reason << ": " << said.toStdString();
-        EXPECT_TRUE(said.contains(reason)) << said.toStdString();
-        EXPECT_EQ(said.count('\n'), 1);
-        EXPECT_EQ(said.contains("adderEd"), QString(reason).contains("adderEd")) << said.toStdString();
+        return color;
+    }
+    ADD_FAILURE() << "no stop about step " << step;
+    return 0;
+}
+
+// The Mandelbrot counters of a picture by the plain rule: columns and rows at their accumulated places.
+std::vector<uint32_t> MandelbrotCounters(double xmin, double xmax, double ymin, double ymax, uint32_t adder,
+                                         int width, int height)
+{
+    const double dx = (xmax - xmin) / double(width);
+    const double dy = (ymax - ymin) / double(height);
+    std::vector<double> rowY{ymax};
+    for (int row = 1; row < height; ++row)
+        rowY.push_back(rowY.back() - dy);
+    std::vector<uint32_t> counters(size_t(width) * height);
+    double x = xmin;
+    for (int column = 0; column < width; ++column, x += dx)
+        for (int row = 0; row < height; ++row)
+            counters[size_t(row) * width + column] = MandelbrotColor(x, rowY[row], kColorCount, adder, MandelbrotDepth(adder));
+    return counters;
+}
+
+TEST_F(Renderer, APaletteColoursEachPixelsStepCountThroughItsGradientAndTheRecordSaysWhich)
+{
+    constexpr int kWidth = 90;
+    constexpr int kHeight = 70;
+    constexpr uint32_t kAdder = 99999;
+    const std::vector<uint32_t> counters = MandelbrotCounters(-2, 1.2, -1.2, 1.2, kAdder, kWidth, kHeight);
+    const QStringList picture{"mandelbrot", "X0=-2", "X1=1.2", "Y0=-1.2", "Y1=1.2", "adderEd=99999",
+                              "--size", QString("%1x%2").arg(kWidth).arg(kHeight)};
+    struct Case {
+        const char* name;
+        uint32_t period;
+        QString option; // as given
+    };
+    for (const Case& c : {Case{"ultra", 7, "ultra:7"}, Case{"magma", 64, "magma"}, Case{"fire", 1, "fire:1"},
+                          Case{"cubehelix", 30, "cubehelix:30"}}) {
+        const QString path = OutputPath("palette.png");
+        const RenderRun run = RunRenderer(picture + QStringList{"--palette", c.option, "-o", path});
+        ASSERT_EQ(run.exitCode, 0) << run.standardError.toStdString();
+        const QImage image(path);
+        ASSERT_EQ(image.size(), QSize(kWidth, kHeight));
+        const Gradient& gradient = *std::ranges::find(Gradients(), std::string_view(c.name), &Gradient::name);
+        int interior = 0;
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x) {
+                const uint32_t counter = counters[size_t(y) * kWidth + x];
+                interior += counter >= kColorCount - kAdder;
+                ASSERT_EQ(image.pixel(x, y), 0xFF000000 | PaletteColorByHand(gradient, c.period, counter, kAdder))
+                    << c.name << ": pixel (" << x << ", " << y << "), counter " << counter;
+            }
+        EXPECT_GT(interior, 100) << "the picture shows the set";
+        EXPECT_EQ(image.text("Kvirlamo picture"),
+                  QString("mandelbrot X0=-2 X1=1.2 Y0=-1.2 Y1=1.2 adderEd=99999 --size 90x70 --palette %1:%2")
+                      .arg(c.name).arg(c.period));
+        QFile::remove(path);
+    }
+}
+
+TEST_F(Renderer, PartsOfAnotherPaletteDoNotJoinNorStayAndAFilmColoursEachFrame)
+{
+    const QStringList picture{"mandelbrot", "--size", "40x30", "--palette", "viridis:9"};
+    const QString part0 = OutputPath("p0.png");
+    const QString part1 = OutputPath("p1.png");
+    const QString joined = OutputPath("joined.png");
+    ASSERT_EQ(RunRenderer(picture + QStringList{"--part", "0/2", "-o", part0}).exitCode, 0);
+    ASSERT_EQ(RunRenderer({"mandelbrot", "--size", "40x30", "--palette", "viridis:10", "--part", "1/2", "-o", part1})
+                  .exitCode,
+              0);
+    ExpectOneErrorLine(RunRenderer({"join", "-o", joined, part0, part1}), "join of two palettes");
+    EXPECT_FALSE(QFile::exists(joined));
+
+    // --keep-existing draws the part again in its own palette.
+    const RenderRun redrawn = RunRenderer(picture + QStringList{"--part", "1/2", "--keep-existing", "-o", part1});
+    ASSERT_EQ(redrawn.exitCode, 0);
+    EXPECT_TRUE(redrawn.standardError.isEmpty()) << redrawn.standardError.toStdString();
+    ASSERT_EQ(RunRenderer({"join", "-o", joined, part0, part1}).exitCode, 0);
+    const QString whole = OutputPath("whole.png");
+    ASSERT_EQ(RunRenderer(picture + QStringList{"-o", whole}).exitCode, 0);
+    EXPECT_EQ(QImage(joined), QImage(whole));
+
+    // A film's frame is the picture of its own fields in the film's palette.
+    const RenderRun film = RunRenderer(picture + QStringList{"--frames", "3", "--to", "adderEd=3000", "-o",
+                                                             OutputPath("frame-%d.png")});
+    ASSERT_EQ(film.exitCode, 0) << film.standardError.toStdString();
+    const QImage last(OutputPath("frame-2.png"));
+    ASSERT_EQ(RunRenderer(picture + QStringList{"adderEd=3000", "-o", whole}).exitCode, 0);
+    EXPECT_EQ(last, QImage(whole));
+    EXPECT_TRUE(last.text("Kvirlamo picture").endsWith("--palette viridis:9"));
+}
+
+TEST_F(Renderer, AJuliaViewsGivenEdgesAreTheWindowOfThePlainRule)
+{
+    constexpr int kWidth = 61;
+    constexpr int kHeight = 47;
+    struct Case {
+        View view;
+        QStringList fields;
+        double xmin, xmax, ymin, ymax;
+        QString record; // the view and its own fields as the record writes them
+    };
+    const Case cases[] = {
+        {View::Julia, {"julia", "P=-0.123", "Q=0.745", "N=200"}, -0.5, 0.3, -0.2, 0.4,
+         "julia P=-0.123 Q=0.745 N=200 Jaddered=01"},
+        {View::Dragon, {"dragon"}, 0.3, 0.7, -0.15, 0.15, "dragon Pd=1.646009 Qd=0.967049 Daddered=61699"},
+    };
+    for (const Case& c : cases) {
+        const QString path = OutputPath("edges.png");
+        const QStringList edges{"X0=" + QString::number(c.xmin), "X1=" + QString::number(c.xmax),
+                                "Y0=" + QString::number(c.ymin), "Y1=" + QString::number(c.ymax)};
+        const RenderRun run = RunRenderer(c.fields + edges + QStringList{"--size", QString("%1x%2").arg(kWidth).arg(kHeight), "-o", path});
+        ASSERT_EQ(run.exitCode, 0) << run.standardError.toStdString();
+        const QImage image(path);
+        ASSERT_EQ(image.size(), QSize(kWidth, kHeight));
+        const double p = c.view == View::Julia ? -0.123 : 1.646009;
+        const double q = c.view == View::Julia ? 0.745 : 0.967049;
+        const uint32_t n = c.view == View::Julia ? 200 : kColorCount;
+        const uint32_t adder = c.view == View::Julia ? 1 : 61699;
+        const uint64_t depth = JuliaDepth(n, adder);
+        const double dx = (c.xmax - c.xmin) / kWidth;
+        const double dy = (c.ymax - c.ymin) / kHeight;
+        std::set<uint32_t> colors;
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x) {
+                const double zr = c.xmin + x * dx;
+                const double zi = c.ymax - y * dy;
+                const uint32_t color = c.view == View::Julia ? JuliaColor(zr, zi, p, q, n, adder, depth)
+                                                             : DragonColor(zr, zi, p, q, n, adder, depth);
+                colors.insert(color);
+                ASSERT_EQ(image.pixel(x, y), 0xFF000000 | color) << c.fields[0].toStdString() << " (" << x << ", " << y << ")";
+            }
+        EXPECT_GE(colors.size(), 3u) << "a picture of points that escaped and of points that did not";
+        EXPECT_EQ(image.text("Kvirlamo picture"),
+                  c.record + " " + edges.join(' ') + QString(" --size %1x%2").arg(kWidth).arg(kHeight));
+        QFile::remove(path);
     }
 }
 

@@ -89,8 +89,45 @@ TEST(FieldTable, NamesTheFieldsInTheWindowsOrderAndShowsFallbacksAsText)
     EXPECT_EQ(names, (std::vector<std::string>{"X0", "X1", "Y0", "Y1", "adderEd"}));
     EXPECT_EQ(fallbacks, (std::vector<std::string>{"-2", "1.2", "-1.2", "1.2", "4384"}));
     ViewFields fields = StoredFields(View::Dragon);
-    EXPECT_FALSE(SetFieldText(fields, "X0", "1"));
+    EXPECT_FALSE(SetFieldText(fields, "adderEd", "1"));
     EXPECT_EQ(FieldTexts(fields), FieldTexts(StoredFields(View::Dragon)));
+}
+
+TEST(EdgeFields, AGivenEdgeOfAJuliaViewGoesOverItsPresetAndOnlyGivenOnesAreListed)
+{
+    struct Case {
+        View view;
+        PlaneEdges preset;
+    };
+    for (const Case& c : {Case{View::Julia, kJuliaPresetEdges}, Case{View::Dragon, kDragonPresetEdges}}) {
+        ViewFields fields = StoredFields(c.view);
+        const auto stored = FieldTexts(fields);
+        DrawParameters params = PictureParameters(fields);
+        EXPECT_EQ(params.xmin, c.preset.xmin);
+        EXPECT_EQ(params.xmax, c.preset.xmax);
+        EXPECT_EQ(params.ymin, c.preset.ymin);
+        EXPECT_EQ(params.ymax, c.preset.ymax);
+
+        ASSERT_TRUE(SetFieldText(fields, "X1", "0.25"));
+        ASSERT_TRUE(SetFieldText(fields, "Y0", "no number"));
+        params = PictureParameters(fields);
+        EXPECT_EQ(params.xmin, c.preset.xmin);
+        EXPECT_EQ(params.xmax, 0.25);
+        EXPECT_EQ(params.ymin, c.preset.ymin); // a text that is no number falls back to the preset
+        EXPECT_EQ(params.ymax, c.preset.ymax);
+        auto texts = stored;
+        texts.emplace_back("X1", "0.25");
+        texts.emplace_back("Y0", "no number");
+        EXPECT_EQ(FieldTexts(fields), texts);
+
+        // The window's own reading never sees the edges.
+        DrawParameters window;
+        ReadViewFields(fields, window);
+        ApplyPresets(c.view, window);
+        EXPECT_EQ(window.xmax, c.preset.xmax);
+    }
+    ViewFields mandelbrot = StoredFields(View::Mandelbrot);
+    EXPECT_EQ(PictureParameters(mandelbrot).xmin, -0.745464);
 }
 
 } // namespace

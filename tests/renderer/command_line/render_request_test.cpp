@@ -218,6 +218,50 @@ TEST(RenderRequest, ReadsAFilm)
     EXPECT_TRUE(Parsed<FilmRequest>({"julia", "--frames", "4", "--to", "P=2", "--list-frames"}).listFrames);
 }
 
+// --center and --width make the Mandelbrot window's edges exactly in decimal, the height from the
+// picture's proportions; a film's last frame takes them where --to does not move them.
+TEST(RenderRequest, ACentreAndAWidthMakeTheEdgesExactly)
+{
+    const auto edges = [](const ViewFields& fields) {
+        const auto& window = std::get<MandelbrotFields>(fields);
+        return std::vector<std::string>{window.X0, window.X1, window.Y0, window.Y1};
+    };
+    using Edges = std::vector<std::string>;
+    EXPECT_EQ(edges(Render({"mandelbrot", "--center", "-0.75,0.1", "--width", "3", "--size", "200x100", "-o", "m.png"})
+                        .picture.fields),
+              (Edges{"-2.25", "0.75", "-0.65", "0.85"}));
+    // Far past the doubles, digit for digit; the width alone takes the stored picture's proportions.
+    const std::string x = "-1.40115518909205060052354909663";
+    EXPECT_EQ(edges(Render({"mandelbrot", "--center=" + x + ",0", "--width=1e-40", "--size", "500", "-o", "m.png"})
+                        .picture.fields),
+              (Edges{"-1.40115518909205060052354909663000000000005", "-1.40115518909205060052354909662999999999995",
+                     "-6.08e-41", "6.08e-41"}));
+    // A height with no short decimal is rounded to a millionth of a row.
+    EXPECT_EQ(edges(Render({"mandelbrot", "--center", "0,0", "--width", "1", "--size", "3x1", "-o", "m.png"})
+                        .picture.fields),
+              (Edges{"-0.5", "0.5", "-0.16666665", "0.16666665"}));
+    const FilmRequest film = Parsed<FilmRequest>({"mandelbrot", "--center", "-0.75,0", "--width", "3", "--size", "30x20",
+                                                  "--frames", "3", "--to", "X0=-1", "-o", "f-%d.png"});
+    EXPECT_EQ(edges(film.first.picture.fields), (Edges{"-2.25", "0.75", "-1", "1"}));
+    EXPECT_EQ(edges(film.last), (Edges{"-1", "0.75", "-1", "1"}));
+
+    const struct {
+        Arguments arguments;
+        const char* said;
+    } faults[] = {
+        {{"mandelbrot", "--center", "0,0", "-o", "m.png"}, "--center needs --width too"},
+        {{"mandelbrot", "--width", "1", "-o", "m.png"}, "--width needs --center too"},
+        {{"mandelbrot", "--center", "0;0", "--width", "1", "-o", "m.png"}, "is not X,Y"},
+        {{"mandelbrot", "--center", "0,i", "--width", "1", "-o", "m.png"}, "is not X,Y"},
+        {{"mandelbrot", "--center", "0,0", "--width", "-1", "-o", "m.png"}, "is not a decimal number above 0"},
+        {{"mandelbrot", "--center", "0,0", "--width", "0.0", "-o", "m.png"}, "is not a decimal number above 0"},
+        {{"mandelbrot", "X1=1", "--center", "0,0", "--width", "1", "-o", "m.png"}, "not both ('X1=1')"},
+        {{"julia", "--center", "0,0", "--width", "1", "-o", "j.png"}, "the julia view has none"},
+    };
+    for (const auto& [arguments, said] : faults)
+        EXPECT_NE(Reason(arguments).find(said), std::string::npos) << Reason(arguments);
+}
+
 TEST(RenderRequest, KeepsExistingPartsOrFramesOnlyWrittenToFiles)
 {
     EXPECT_TRUE(Render({"julia", "--part", "1/2", "--keep-existing", "-o", "j.png"}).keepExisting);
@@ -261,7 +305,7 @@ TEST(RenderRequest, TellsANewcomerWhatWentWrongAndWhatToWrite)
         const char* said;
     } cases[] = {
         {{"mandelbrot", "x0=-2", "-o", "m.png"}, "no field 'x0'; its fields are X0, X1, Y0, Y1, adderEd"},
-        {{"julia", "X0=1", "-o", "j.png"}, "its fields are P, Q, N, Jaddered"},
+        {{"julia", "adderEd=1", "-o", "j.png"}, "its fields are P, Q, N, Jaddered, X0, X1, Y0, Y1"},
         {{"mandelbrot", "X0", "-2", "-o", "m.png"}, "write 'X0=TEXT' instead of 'X0'"},
         {{"mandelbrot", "minus2", "-o", "m.png"}, "a field is given as FIELD=TEXT, such as X0=-0.745464"},
         {{"mandelbrot", "-o", "a.png", "-o", "b.png"}, "-o is given more than once"},

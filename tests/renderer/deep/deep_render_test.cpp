@@ -87,10 +87,7 @@ MandelbrotFields WindowOfSteps(double ulps)
 TEST_F(DeepRender, AWindowJustAboveTheDeepLineIsTheFramesPictureBitForBit)
 {
     const MandelbrotFields shallow = WindowOfSteps(kDeepStepUlps * 1.25);
-    DrawParameters params;
-    ReadMandelbrotFields(shallow, params);
-    ApplyPresets(View::Mandelbrot, params);
-    ASSERT_FALSE(NeedsDeepDrawing(params, kSize));
+    ASSERT_FALSE(NeedsDeepDrawing(shallow, kSize));
     const QString path = Path("shallow.png");
     const RenderRun run = RunRenderer(Arguments(shallow, kSize) + QStringList{"-o", path});
     ASSERT_EQ(run.exitCode, 0) << run.standardError.toStdString();

@@ -1,10 +1,12 @@
 // Tests of a film's path of fields: the zoom, the pan, the morph, the counts, the texts and the faults.
 #include "renderer/film/field_path.h"
 
+#include "fractal/deep/big_real.h"
 #include "fractal/fields/field_reading.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <bit>
 #include <cmath>
 #include <vector>
@@ -13,10 +15,11 @@ namespace {
 
 const MandelbrotFields kWholeSet{"-2", "1.2", "-1.2", "1.2", "21042"};
 const MandelbrotFields kStoredWindow{};
+const PictureSize kFilmSize{1280, 720};
 
 FieldPath PathOf(const ViewFields& first, const ViewFields& last, uint32_t frames)
 {
-    auto path = FieldPath::Make(first, last, frames);
+    auto path = FieldPath::Make(first, last, frames, kFilmSize);
     if (const auto* reason = std::get_if<std::string>(&path))
         ADD_FAILURE() << *reason;
     return std::get<FieldPath>(std::move(path));
@@ -24,7 +27,7 @@ FieldPath PathOf(const ViewFields& first, const ViewFields& last, uint32_t frame
 
 std::string FaultOf(const ViewFields& first, const ViewFields& last, uint32_t frames)
 {
-    const auto path = FieldPath::Make(first, last, frames);
+    const auto path = FieldPath::Make(first, last, frames, kFilmSize);
     const auto* reason = std::get_if<std::string>(&path);
     return reason ? *reason : "(no fault)";
 }
@@ -57,6 +60,32 @@ TEST(FieldPath, TheFirstAndLastFramesHaveTheTextsGiven)
     };
     EXPECT_EQ(texts(start), texts(first));
     EXPECT_EQ(texts(end), texts(last));
+}
+
+// A Julia view's edges, given at the last frame only, start at the view's own window and zoom to them.
+TEST(FieldPath, ZoomsAJuliaViewFromItsOwnWindowToTheEdgesGiven)
+{
+    constexpr uint32_t kFrames = 5;
+    JuliaFields last;
+    last.X0 = "-0.9";
+    last.X1 = "0";
+    last.Y0 = "-0.3";
+    last.Y1 = "0.3";
+    const FieldPath path = PathOf(JuliaFields{}, last, kFrames);
+    const auto first = std::get<JuliaFields>(path.Frame(0));
+    EXPECT_TRUE(first.X0.empty() && first.Y1.empty()) << "the first frame keeps the view's own window";
+    std::vector<double> widths;
+    for (uint32_t frame = 0; frame < kFrames; ++frame) {
+        const DrawParameters params = PictureParameters(path.Frame(frame));
+        widths.push_back(params.xmax - params.xmin);
+        EXPECT_NEAR((params.xmax - params.xmin) / (params.ymax - params.ymin), 1.5, 1e-9) << frame;
+    }
+    EXPECT_EQ(widths.front(), 3.6);
+    EXPECT_EQ(widths.back(), 0.9);
+    for (uint32_t frame = 1; frame < kFrames; ++frame)
+        EXPECT_NEAR(widths[frame] / widths[frame - 1], std::pow(0.25, 1.0 / (kFrames - 1)), 1e-9) << frame;
+    EXPECT_EQ(std::get<JuliaFields>(path.Frame(kFrames - 1)).X0, "-0.9");
+    EXPECT_FALSE(std::get<JuliaFields>(path.Frame(2)).X1.empty());
 }
 
 // The window's edges are pinned at both ends, so the last frame is the one asked for to the bit.
@@ -93,6 +122,69 @@ TEST(FieldPath, ZoomsAtAConstantSpeedAboutTheOnePointThatStaysInPlace)
         EXPECT_NEAR((fixedX - now.xmin) / width, fixedAcross, 1e-6) << "frame " << frame;
         EXPECT_NEAR((now.ymax - fixedY) / height, fixedDown, 1e-6) << "frame " << frame;
     }
+}
+
+// A zoom past the doubles, to a window 1e-100 wide: worked out in many bits, each frame written with
+// the digits its own width needs, at a constant speed about the point that stays in place.
+TEST(FieldPath, ZoomsPastTheDoublesInManyBitsWithTheDigitsEachFrameNeeds)
+{
+    constexpr uint32_t kFrames = 61;
+    const MandelbrotFields last{"-1.40115518909205060052354909663000000000000000000000000000000000000000000000000000000000000000000000005",
+                                "-1.40115518909205060052354909662999999999999999999999999999999999999999999999999999999999999999999999995",
+                                "-5.625e-101", "5.625e-101", "1000"};
+    const FieldPath path = PathOf(MandelbrotFields{"-2.25", "0.75", "-0.84375", "0.84375", "1000"}, last, kFrames);
+    const auto edges = [&](uint32_t frame) {
+        const auto fields = std::get<MandelbrotFields>(path.Frame(frame));
+        std::array<BigReal, 4> values;
+        const std::string* texts[] = {&fields.X0, &fields.X1, &fields.Y0, &fields.Y1};
+        for (size_t i = 0; i < 4; ++i) {
+            auto value = BigReal::FromDecimal(*texts[i], 1024);
+            EXPECT_TRUE(value) << *texts[i];
+            values[i] = value.value_or(BigReal(1024));
+        }
+        return values;
+    };
+    EXPECT_EQ(std::get<MandelbrotFields>(path.Frame(kFrames - 1)).X0, last.X0);
+    BigReal size(1024), before(1024), ratio(1024), place(1024);
+    const auto sizeOf = [&](const std::array<BigReal, 4>& window, BigReal& into) {
+        mpfr_sub(into.get(), window[1].get(), window[0].get(), MPFR_RNDN);
+    };
+    const auto first = edges(0);
+    const auto end = edges(kFrames - 1);
+    sizeOf(first, before);
+    // fixedX = (x0' - r x0) / (1 - r), r the ratio of the last width to the first.
+    BigReal whole(1024), fixedX(1024), scaled(1024);
+    sizeOf(end, whole);
+    mpfr_div(ratio.get(), whole.get(), before.get(), MPFR_RNDN);
+    mpfr_mul(scaled.get(), ratio.get(), first[0].get(), MPFR_RNDN);
+    mpfr_sub(fixedX.get(), end[0].get(), scaled.get(), MPFR_RNDN);
+    mpfr_ui_sub(scaled.get(), 1, ratio.get(), MPFR_RNDN);
+    mpfr_div(fixedX.get(), fixedX.get(), scaled.get(), MPFR_RNDN);
+    mpfr_sub(place.get(), fixedX.get(), first[0].get(), MPFR_RNDN);
+    mpfr_div(place.get(), place.get(), before.get(), MPFR_RNDN);
+    const double fixedAcross = mpfr_get_d(place.get(), MPFR_RNDN);
+    for (uint32_t frame = 1; frame < kFrames; ++frame) {
+        const auto window = edges(frame);
+        sizeOf(window, size);
+        // Each frame is a tenth as wide as the one before: 1e-100 / 3 over 60 frames, to 1e-12.
+        mpfr_div(ratio.get(), size.get(), before.get(), MPFR_RNDN);
+        EXPECT_NEAR(mpfr_get_d(ratio.get(), MPFR_RNDN), std::pow(1e-100 / 3, 1.0 / 60), 1e-12) << "frame " << frame;
+        // The point that the whole zoom maps onto itself keeps its place across every frame, to a
+        // hundred-thousandth of a millionth of the frame's width.
+        mpfr_sub(place.get(), fixedX.get(), window[0].get(), MPFR_RNDN);
+        mpfr_div(place.get(), place.get(), size.get(), MPFR_RNDN);
+        EXPECT_NEAR(mpfr_get_d(place.get(), MPFR_RNDN), fixedAcross, 1e-11) << "frame " << frame;
+        // Digits from the edge's first to twelve below the width, and no more.
+        const auto fields = std::get<MandelbrotFields>(path.Frame(frame));
+        if (frame < kFrames - 1)
+            EXPECT_LE(SignificantDigits(fields.X0), std::max(1L, 12 - long(std::floor(std::log10(mpfr_get_d(size.get(), MPFR_RNDN)))) + 1))
+                << fields.X0;
+        before = size;
+    }
+    // The frames of a film that stays within the doubles are written as before: shortest doubles.
+    const FieldPath shallow = PathOf(kWholeSet, MandelbrotFields{kStoredWindow.X0, kStoredWindow.X1, kStoredWindow.Y0,
+                                                                 kStoredWindow.Y1, kWholeSet.adderEd}, 3);
+    EXPECT_EQ(std::get<MandelbrotFields>(shallow.Frame(1)).X0, RealText(ReadReal(std::get<MandelbrotFields>(shallow.Frame(1)).X0, 0)));
 }
 
 TEST(FieldPath, PansInEqualStepsWhenTheSizeStaysTheSame)

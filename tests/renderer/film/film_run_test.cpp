@@ -86,6 +86,27 @@ TEST_F(Film, EachFrameIsTheDrawingOfTheFieldsItsListGives)
     }
 }
 
+// A zoom from the whole set to a window 1e-40 wide about i: its frames past the doubles are drawn
+// deep, said once, and each is still the drawing of the fields its list gives.
+TEST_F(Film, AZoomPastTheDoublesDrawsEachFrameAsItsFieldsAlone)
+{
+    const QStringList film{"mandelbrot", "X0=-2", "X1=1.2", "Y0=-1.2", "Y1=1.2", "adderEd=4000", "--size", "24x18",
+                           "--frames", "5", "--to", "X0=-0.00000000000000000000000000000000000000002",
+                           "--to", "X1=0.00000000000000000000000000000000000000002",
+                           "--to", "Y0=0.99999999999999999999999999999999999999997",
+                           "--to", "Y1=1.00000000000000000000000000000000000000003"};
+    const auto frames = ListedFrames(film);
+    ASSERT_EQ(frames.size(), 5u);
+    EXPECT_TRUE(frames.back().second.contains("Y0=0.99999999999999999999999999999999999999997"));
+    const RenderRun run = RunRenderer(film + QStringList{"-o", Path("f-%d.png")});
+    ASSERT_EQ(run.exitCode, 0) << run.standardError.toStdString();
+    EXPECT_TRUE(run.standardError.startsWith("kvirlamo-render: frames 2-4 lie past the doubles and are drawn deep, at "))
+        << run.standardError.toStdString();
+    for (const auto& [frame, fields] : frames)
+        EXPECT_EQ(QImage(Path(QString("f-%1.png").arg(frame))), SingleDrawing("mandelbrot", fields, "24x18"))
+            << "frame " << frame;
+}
+
 TEST_F(Film, DrawsARangeOfFramesUnderTheirNumbersInTheWholeFilm)
 {
     ASSERT_EQ(RunRenderer(kMorph + QStringList{"-o", Path("all-%d.png")}).exitCode, 0);
@@ -122,7 +143,8 @@ TEST_F(Film, RefusesWhatMakesNoFilmWithOneLineAndNoFile)
 {
     const QString pattern = Path("f-%03d.png");
     const std::pair<QStringList, QString> wrongCalls[] = {
-        {{"julia", "--frames", "3", "--to", "X0=1", "-o", pattern}, "the julia view has no field 'X0'"},
+        {{"julia", "--frames", "3", "--to", "adderEd=1", "-o", pattern}, "the julia view has no field 'adderEd'"},
+        {{"julia", "--frames", "3", "--to", "X1=-2", "-o", pattern}, "cannot zoom from X0=-1.8 X1=1.8 to X0=-1.8 X1=-2"},
         {{"julia", "--frames", "3", "--to", "P", "-o", pattern}, "--to 'P' is not FIELD=TEXT"},
         {{"julia", "--frames", "3", "--to", "P=1", "--to", "P=2", "-o", pattern}, "--to 'P' is given more than once"},
         {{"julia", "--frames", "1", "--to", "P=1", "-o", pattern}, "a film needs at least 2 frames, not 1"},
@@ -138,6 +160,9 @@ TEST_F(Film, RefusesWhatMakesNoFilmWithOneLineAndNoFile)
         {{"julia", "--to", "P=1", "-o", pattern}, "--to works only with --frames N"},
         {{"julia", "--frames", "3", "--to", "P=1", "--keep-existing", "-o", "-"}, "-o - writes none"},
         {{"mandelbrot", "--frames", "3", "--to", "X1=-2", "-o", pattern}, "cannot zoom from X0=-0.745464"},
+        {{"mandelbrot", "--frames", "3", "--to", "X0=0", "--to", "X1=1e-400", "--to", "Y0=0", "--to", "Y1=1e-400",
+          "-o", pattern},
+         "frame 2: the window is too deep"},
         {{"julia", "--frames", "3", "--to", "P=1", "-o", Path("missing/f-%d.png")}, "cannot write '"},
         {{"julia", "--frames", "3", "--to", "P=1", "--size", "8193x8192", "-o", pattern},
          "a film's frames have at most 67108864"},

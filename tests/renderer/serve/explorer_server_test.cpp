@@ -61,17 +61,23 @@ TEST_F(ServerTest, ATileIsTheRenderersPictureOfItsFields)
         std::string target;
         TileAddress tile;
         uint32_t adder;
+        std::optional<PaletteChoice> palette{};
     };
     const Case cases[] = {
         {"/tile/0/0/0.png", {0, 0, 0}, 21042},
         {"/tile/3/2/5.png?adderEd=500", {3, 2, 5}, 500},
         {"/tile/45/17592186044416/17592186044415.png", {45, 17592186044416, 17592186044415}, 21042},
+        // A palette is part of the picture, and of the key it is kept under.
+        {"/tile/3/2/5.png?adderEd=500&palette=fire:9", {3, 2, 5}, 500, PaletteChoice{"fire", 9}},
+        {"/tile/3/2/5.png?palette=fire%3A10&adderEd=500", {3, 2, 5}, 500, PaletteChoice{"fire", 10}},
+        {"/tile/3/2/5.png?palette=viridis", {3, 2, 5}, 21042, PaletteChoice{"viridis", 64}},
     };
     for (const Case& c : cases) {
         const HttpAnswer answer = HttpGet(port_, c.target);
         ASSERT_EQ(answer.status, 200) << c.target << ": " << answer.body;
         EXPECT_EQ(Header(answer, "Content-Type"), "image/png");
-        EXPECT_EQ(answer.body, PictureOf({View::Mandelbrot, TileFields(c.tile, c.adder), {kTileSide, kTileSide}}))
+        EXPECT_EQ(answer.body,
+                  PictureOf({View::Mandelbrot, TileFields(c.tile, c.adder), {kTileSide, kTileSide}, c.palette}))
             << c.target;
     }
 }
@@ -94,6 +100,11 @@ TEST_F(ServerTest, ThePicturesAreTheRenderersOfTheirFields)
     DragonFields dragon;
     dragon.Pd = "1.5";
     dragon.Daddered = "30000";
+    JuliaFields zoomed = julia;
+    zoomed.X0 = "-0.5";
+    zoomed.X1 = "0.5";
+    zoomed.Y0 = "-0.25";
+    zoomed.Y1 = "0.4166";
     struct Case {
         std::string target;
         Picture picture;
@@ -101,6 +112,8 @@ TEST_F(ServerTest, ThePicturesAreTheRenderersOfTheirFields)
     const Case cases[] = {
         {"/picture/julia.png?P=-0.8&Q=0.156&size=300x200", {View::Julia, julia, {300, 200}}},
         {"/picture/dragon.png?Pd=1.5&Daddered=30000", {View::Dragon, dragon, StoredPictureSize(View::Dragon)}},
+        {"/picture/julia.png?P=-0.8&Q=0.156&size=300x200&X0=-0.5&X1=0.5&Y0=-0.25&Y1=0.4166",
+         {View::Julia, zoomed, {300, 200}}},
     };
     for (const Case& c : cases) {
         const HttpAnswer answer = HttpGet(port_, c.target);
@@ -148,6 +161,10 @@ TEST_F(ServerTest, EveryBadRequestGetsItsRefusalAndTheServerGoesOn)
         {"GET", "/tile/2/0/0.png?adderEd=0", 400},        // no adder
         {"GET", "/tile/2/0/0.png?adderEd=1", 400},        // an adder too small for the steps allowed
         {"GET", "/tile/2/0/0.png?color=red", 400},        // an unknown name
+        {"GET", "/tile/2/0/0.png?palette=plaid", 400},    // an unknown palette
+        {"GET", "/tile/2/0/0.png?palette=fire:0", 400},   // a period out of range
+        {"GET", "/picture/julia.png?palette=fire", 400},  // a Julia view has no palette
+        {"GET", "/picture/julia.png?X0=abc", 400},        // an edge that is no number
         {"GET", "/tile/2/0/0.png?adderEd", 400},          // a malformed query
         {"GET", "/tile/2/0/0.png?adderEd=%zz", 400},      // a malformed escape
         {"GET", "/tile/2/0/0.png?adderEd=1&adderEd=2", 400},
