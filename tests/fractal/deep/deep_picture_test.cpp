@@ -15,7 +15,8 @@
 
 namespace {
 
-// A window of the given width (10^-widthExponent) about a point given in decimals.
+// A window of the given width (10^-widthExponent) and a height of 10^-(0.9 widthExponent) (so that some
+// pixels lie far nearer the point on one axis than on the other) about a point given in decimals.
 struct DeepCase {
     const char* name;
     const char* x;
@@ -39,9 +40,9 @@ std::string Shifted(const char* centre, int exponent, int sign)
 
 DeepWindow WindowOf(const DeepCase& deep)
 {
+    const int heightExponent = deep.widthExponent * 9 / 10;
     MandelbrotFields fields{Shifted(deep.x, deep.widthExponent, -1), Shifted(deep.x, deep.widthExponent, +1),
-                            Shifted(deep.y, deep.widthExponent * 9 / 10, -1), Shifted(deep.y, deep.widthExponent * 9 / 10, +1),
-                            deep.adder};
+                            Shifted(deep.y, heightExponent, -1), Shifted(deep.y, heightExponent, +1), deep.adder};
     auto window = ReadDeepWindow(fields, deep.size);
     return std::get<DeepWindow>(window);
 }
@@ -58,6 +59,13 @@ TEST_P(DeepPictureTest, EveryPixelIsThePlainRulesInManyBits)
     DeepPicture picture(window);
     std::vector<uint32_t> colors(size_t(window.width) * window.height);
     picture.DrawRows(0, window.height, colors.data(), 2);
+    // Step by step only, the rows drawn in two calls on one thread: the same pixels.
+    DeepPicture stepByStep(window, false);
+    std::vector<uint32_t> stepColors(colors.size());
+    const uint32_t half = window.height / 2;
+    stepByStep.DrawRows(0, half, stepColors.data(), 1);
+    stepByStep.DrawRows(half, window.height - half, stepColors.data() + size_t(half) * window.width, 1);
+    EXPECT_EQ(stepColors, colors);
     uint64_t escaped = 0;
     for (uint32_t row = 0; row < window.height; ++row)
         for (uint32_t column = 0; column < window.width; ++column) {
@@ -69,9 +77,10 @@ TEST_P(DeepPictureTest, EveryPixelIsThePlainRulesInManyBits)
             escaped += steps < window.depth;
         }
     const DeepCounts counts = picture.Counts();
-    std::printf("%s: %llu of %u escape; reference %llu steps; %llu followed, %llu rebases, %llu exact\n",
+    std::printf("%s: %llu of %u escape; reference %llu steps; %llu followed, %llu in bulk, %llu rebases, %llu exact\n",
                 GetParam().name, (unsigned long long)escaped, window.width * window.height,
                 (unsigned long long)counts.referenceSteps, (unsigned long long)counts.followedSteps,
+                (unsigned long long)counts.bulkSteps,
                 (unsigned long long)counts.rebases, (unsigned long long)counts.exactPixels);
 }
 

@@ -45,7 +45,8 @@ TEST_F(DeepRender, DrawsTheDeepPicturesPixelsAndSaysSoInOneLine)
     const QString path = Path("deep.png");
     const RenderRun run = RunRenderer(Arguments(kSpiral, kSize) + QStringList{"-o", path});
     ASSERT_EQ(run.exitCode, 0) << run.standardError.toStdString();
-    EXPECT_TRUE(run.standardError.startsWith("kvirlamo-render: drawing deep: 1e-30 wide, ")) << run.standardError.toStdString();
+    EXPECT_TRUE(run.standardError.startsWith("kvirlamo-render: drawing deep: 1e-30 wide, "))
+        << run.standardError.toStdString();
     EXPECT_EQ(run.standardError.count('\n'), 1) << run.standardError.toStdString();
 
     DeepPicture picture(std::get<DeepWindow>(ReadDeepWindow(kSpiral, kSize)));
