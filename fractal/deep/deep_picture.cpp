@@ -14,9 +14,9 @@ namespace {
 constexpr int kLargestScale = 990;
 constexpr double kUnitRoundoff = 0x1p-53;
 
-// (a − b) 2^scale in a double, and a bound of its error: the subtraction's, if it rounded, and the
-// rounding to a double.
-ScaledDifference ScaledDifferenceOf(const BigReal& a, const BigReal& b, int scale)
+// (a − b) 2^scale in a double, and a bound of its error: a's own rounding from the exact point unless
+// `aExact`, the subtraction's, if it rounded, and the rounding to a double.
+ScaledDifference ScaledDifferenceOf(const BigReal& a, bool aExact, const BigReal& b, int scale)
 {
     BigReal difference(std::max(a.Bits(), b.Bits()) + 1200);
     const bool rounded = mpfr_sub(difference.get(), a.get(), b.get(), MPFR_RNDN) != 0;
@@ -25,6 +25,12 @@ ScaledDifference ScaledDifferenceOf(const BigReal& a, const BigReal& b, int scal
     UpperBound error = UpperBound(std::fabs(value)) * UpperBound(kUnitRoundoff);
     if (rounded)
         error = error + UpperBound(std::fabs(value)) * UpperBound(std::ldexp(1.0, -int(difference.Bits()) + 1));
+    if (!aExact) {
+        BigReal rounding(53);
+        mpfr_abs(rounding.get(), a.get(), MPFR_RNDU);
+        mpfr_mul_2si(rounding.get(), rounding.get(), scale - long(a.Bits()), MPFR_RNDU);
+        error = error + UpperBound(mpfr_get_d(rounding.get(), MPFR_RNDU));
+    }
     return {value, value, error.Value()};
 }
 
@@ -75,13 +81,13 @@ DeepPicture::DeepPicture(const DeepWindow& window, bool bulk) : window_(window),
     BigReal cx, cy;
     columns_.reserve(window.width);
     for (uint32_t column = 0; column < window.width; ++column) {
-        PixelPoint(window, column, 0, cx, cy);
-        columns_.push_back(ScaledDifferenceOf(cx, orbit_.cx, scale_));
+        const bool exact = PixelPoint(window, column, 0, cx, cy).x;
+        columns_.push_back(ScaledDifferenceOf(cx, exact, orbit_.cx, scale_));
     }
     rows_.reserve(window.height);
     for (uint32_t row = 0; row < window.height; ++row) {
-        PixelPoint(window, 0, row, cx, cy);
-        rows_.push_back(ScaledDifferenceOf(cy, orbit_.cy, scale_));
+        const bool exact = PixelPoint(window, 0, row, cx, cy).y;
+        rows_.push_back(ScaledDifferenceOf(cy, exact, orbit_.cy, scale_));
     }
     if (bulk) {
         // The largest |δc| of the picture: the largest real and imaginary parts with their errors.
@@ -109,9 +115,8 @@ uint32_t DeepPicture::PixelColor(uint32_t column, uint32_t row)
     rebases_.fetch_add(followed.rebases, std::memory_order_relaxed);
     uint64_t steps = followed.steps;
     if (!followed.decided) {
-        BigReal cx, cy;
-        PixelPoint(window_, column, row, cx, cy);
-        const ExactSteps exact = ExactMandelbrotSteps(cx, cy, window_.depth, DeepBits(window_));
+        const ExactSteps exact = ExactMandelbrotSteps(ExactPixelPoint(window_, column, row), window_.depth,
+                                                      DeepBits(window_));
         exactPixels_.fetch_add(1, std::memory_order_relaxed);
         exactSteps_.fetch_add(exact.steps, std::memory_order_relaxed);
         if (!exact.decided)

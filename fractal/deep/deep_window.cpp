@@ -122,12 +122,21 @@ std::variant<DeepWindow, std::string> ReadDeepWindow(const MandelbrotFields& fie
     return window;
 }
 
-void PixelPoint(const DeepWindow& window, uint32_t column, uint32_t row, BigReal& cx, BigReal& cy)
+ExactPoint ExactPixelPoint(const DeepWindow& window, uint32_t column, uint32_t row)
 {
-    const mpq_class x = window.exactX0 + (window.exactX1 - window.exactX0) * column / window.width;
-    const mpq_class y = window.exactY1 - (window.exactY1 - window.exactY0) * row / window.height;
-    cx = BigReal(window.bits);
-    cy = BigReal(window.bits);
-    mpfr_set_q(cx.get(), x.get_mpq_t(), MPFR_RNDN);
-    mpfr_set_q(cy.get(), y.get_mpq_t(), MPFR_RNDN);
+    return {window.exactX0 + (window.exactX1 - window.exactX0) * column / window.width,
+            window.exactY1 - (window.exactY1 - window.exactY0) * row / window.height};
+}
+
+PointExactness RoundedPoint(const ExactPoint& point, mpfr_prec_t bits, BigReal& cx, BigReal& cy)
+{
+    cx = BigReal(bits);
+    cy = BigReal(bits);
+    return {mpfr_set_q(cx.get(), point.x.get_mpq_t(), MPFR_RNDN) == 0,
+            mpfr_set_q(cy.get(), point.y.get_mpq_t(), MPFR_RNDN) == 0};
+}
+
+PointExactness PixelPoint(const DeepWindow& window, uint32_t column, uint32_t row, BigReal& cx, BigReal& cy)
+{
+    return RoundedPoint(ExactPixelPoint(window, column, row), window.bits, cx, cy);
 }

@@ -39,6 +39,18 @@ inline constexpr int kMostEdgeDigits = 2000;
 // 2^-64 of a step, or the one-line reason why it cannot be drawn deep.
 std::variant<DeepWindow, std::string> ReadDeepWindow(const MandelbrotFields& fields, PictureSize size);
 
-// Pixel (column, row)'s point c = x0 + column·(x1 − x0)/width + (y1 − row·(y1 − y0)/height)·i, worked
-// out exactly and rounded once to nearest at the window's bits (cx and cy take those bits).
-void PixelPoint(const DeepWindow& window, uint32_t column, uint32_t row, BigReal& cx, BigReal& cy);
+// Pixel (column, row)'s point c = x0 + column·(x1 − x0)/width + (y1 − row·(y1 − y0)/height)·i, exactly.
+struct ExactPoint {
+    mpq_class x, y;
+};
+ExactPoint ExactPixelPoint(const DeepWindow& window, uint32_t column, uint32_t row);
+
+// Whether each part of a point rounded to bits is the exact one.
+struct PointExactness {
+    bool x = true;
+    bool y = true;
+};
+// The point rounded once to nearest at `bits` bits (cx and cy take those bits).
+PointExactness RoundedPoint(const ExactPoint& point, mpfr_prec_t bits, BigReal& cx, BigReal& cy);
+// Pixel (column, row)'s point rounded once to nearest at the window's bits.
+PointExactness PixelPoint(const DeepWindow& window, uint32_t column, uint32_t row, BigReal& cx, BigReal& cy);

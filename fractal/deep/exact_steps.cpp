@@ -3,7 +3,8 @@
 // The bound η ≥ |z_j − ẑ_j| (norm |re| + |im|) grows by one step as (z − ẑ)(z + ẑ), η (2 |ẑ| + η), plus
 // the step's roundings: each rounded operation errs by at most 2^-bits of its result, and an exact one
 // (MPFR's ternary value 0) by nothing, so that an orbit of exact numbers (c = −2: 0, −2, 2, 2, ...) keeps
-// η = 0 and its |z|² = 4 is told as the escape that it is. The bound is carried in MPFR numbers rounded
+// η = 0 and its |z|² = 4 is told as the escape that it is. c itself, rounded at the same bits unless it
+// is exact there, adds its rounding to η at every step. The bound is carried in MPFR numbers rounded
 // up, whose exponent does not underflow.
 #include "fractal/deep/exact_steps.h"
 
@@ -30,8 +31,19 @@ struct Attempt {
     uint64_t steps = 0;
 };
 
-Attempt Iterate(const BigReal& cx, const BigReal& cy, uint64_t depth, mpfr_prec_t bits)
+Attempt Iterate(const ExactPoint& c, uint64_t depth, mpfr_prec_t bits)
 {
+    BigReal cx, cy;
+    const PointExactness exact = RoundedPoint(c, bits, cx, cy);
+    BigReal cError(53);
+    for (const auto& [part, isExact] : {std::pair<const BigReal*, bool>{&cx, exact.x}, {&cy, exact.y}}) {
+        if (isExact)
+            continue;
+        BigReal rounding(53);
+        mpfr_abs(rounding.get(), part->get(), MPFR_RNDU);
+        mpfr_mul_2si(rounding.get(), rounding.get(), -long(bits), MPFR_RNDU);
+        mpfr_add(cError.get(), cError.get(), rounding.get(), MPFR_RNDU);
+    }
     BigReal zr(bits), zi(bits), zr2(bits), zi2(bits), squared(bits), product(bits);
     BigReal eta(53), norm(53), margin(53), scratch(53), growth(53), stepRounding(53);
     BigReal low(bits + 64), high(bits + 64);
@@ -67,18 +79,19 @@ Attempt Iterate(const BigReal& cx, const BigReal& cy, uint64_t depth, mpfr_prec_
         AddRounding(eta, mpfr_add(zi.get(), product.get(), cy.get(), MPFR_RNDN), zi, scratch);
         AddRounding(eta, mpfr_sub(zr.get(), zr2.get(), zi2.get(), MPFR_RNDN), zr, scratch);
         AddRounding(eta, mpfr_add(zr.get(), zr.get(), cx.get(), MPFR_RNDN), zr, scratch);
+        mpfr_add(eta.get(), eta.get(), cError.get(), MPFR_RNDU);
     }
 }
 
 } // namespace
 
-ExactSteps ExactMandelbrotSteps(const BigReal& cx, const BigReal& cy, uint64_t depth, mpfr_prec_t bits)
+ExactSteps ExactMandelbrotSteps(const ExactPoint& c, uint64_t depth, mpfr_prec_t bits)
 {
     if (depth == 0)
         return {0, true, bits};
     Attempt attempt;
     for (int doubling = 0; doubling <= kDoublings; ++doubling, bits *= 2) {
-        attempt = Iterate(cx, cy, depth, bits);
+        attempt = Iterate(c, depth, bits);
         if (attempt.last != Escape::Unknown)
             return {attempt.steps, true, bits};
     }

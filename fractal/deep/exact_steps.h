@@ -3,6 +3,7 @@
 #pragma once
 
 #include "fractal/deep/big_real.h"
+#include "fractal/deep/deep_window.h"
 
 #include <cstdint>
 
@@ -12,6 +13,7 @@ struct ExactSteps {
     mpfr_prec_t bits = 0;   // the bits that decided it
 };
 
-// The rule's steps of c = cx + cy i for the given depth (min(depth, 1 + the first j with |z_j|² ≥ 4),
-// z_0 = 0, z_{j+1} = z_j² + c, exactly), iterated from `bits` bits, doubled up to 16 times that.
-ExactSteps ExactMandelbrotSteps(const BigReal& cx, const BigReal& cy, uint64_t depth, mpfr_prec_t bits);
+// The rule's steps of the exact point c for the given depth (min(depth, 1 + the first j with |z_j|² ≥ 4),
+// z_0 = 0, z_{j+1} = z_j² + c, exactly), iterated from `bits` bits, doubled up to 16 times that: c and
+// the orbit are rounded at those bits, and the bound carries both roundings.
+ExactSteps ExactMandelbrotSteps(const ExactPoint& c, uint64_t depth, mpfr_prec_t bits);

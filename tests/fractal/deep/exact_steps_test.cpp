@@ -25,7 +25,10 @@ TEST_P(ExactStepsTest, DecidesEscapesAtAndNearTheCircle)
     BigReal nudge(512);
     mpfr_set_si_2exp(nudge.get(), c.nudge, -300, MPFR_RNDN);
     mpfr_add(cx.get(), cx.get(), nudge.get(), MPFR_RNDN);
-    const ExactSteps exact = ExactMandelbrotSteps(cx, cy, c.depth, 128);
+    ExactPoint point;
+    mpfr_get_q(point.x.get_mpq_t(), cx.get());
+    mpfr_get_q(point.y.get_mpq_t(), cy.get());
+    const ExactSteps exact = ExactMandelbrotSteps(point, c.depth, 128);
     EXPECT_TRUE(exact.decided);
     EXPECT_EQ(exact.steps, c.steps);
 }

@@ -4,7 +4,7 @@
 uint64_t PlainDeepSteps(const DeepWindow& window, uint32_t column, uint32_t row, mpfr_prec_t bits)
 {
     BigReal cx, cy;
-    PixelPoint(window, column, row, cx, cy);
+    RoundedPoint(ExactPixelPoint(window, column, row), bits, cx, cy);
     BigReal zr(bits), zi(bits), zr2(bits), zi2(bits), squared(bits);
     uint64_t steps = 0;
     // As the rule: the test looks at |z|² before the latest step.
