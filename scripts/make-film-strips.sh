@@ -3,16 +3,8 @@
 # the zoom past the doubles, and the Julia morph that the README's Films and deep sections make, side by
 # side and shrunk.
 set -euo pipefail
-cd "$(dirname "$0")/.."
-shots=docs/screenshots
-# 256 colours without dithering keep the pictures as they look when shrunk.
-small="+dither -colors 256 -strip"
-
-bash scripts/install-packages.sh
-bash scripts/build.sh
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-renderer=build/renderer/kvirlamo-render
+# shellcheck source=scripts/strip-setup.sh
+source "$(dirname "$0")/strip-setup.sh"
 
 # Draws the first, middle and last frame of the film of FRAMES frames that the arguments describe,
 # and puts them side by side into docs/screenshots/film-NAME.png.

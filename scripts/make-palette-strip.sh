@@ -2,16 +2,8 @@
 # Remakes the README's strip of palettes in docs/screenshots/palettes.png: one window of the Mandelbrot
 # view in its own colours (the counter) and through three palettes, side by side and shrunk.
 set -euo pipefail
-cd "$(dirname "$0")/.."
-shots=docs/screenshots
-# 256 colours without dithering keep the pictures as they look when shrunk.
-small="+dither -colors 256 -strip"
-
-bash scripts/install-packages.sh
-bash scripts/build.sh
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-renderer=build/renderer/kvirlamo-render
+# shellcheck source=scripts/strip-setup.sh
+source "$(dirname "$0")/strip-setup.sh"
 
 # The seahorse valley, 2097 steps deep.
 window=(mandelbrot X0=-0.7600 X1=-0.7400 Y0=0.0950 Y1=0.1100 adderEd=8000 --size 480x360)

@@ -3,16 +3,8 @@
 # hold one spot of the stored Mandelbrot window at three levels of its pyramid at 4000 pixels wide, each
 # as the renderer wrote it (every level drawn at its own size), side by side.
 set -euo pipefail
-cd "$(dirname "$0")/.."
-shots=docs/screenshots
-# 256 colours without dithering keep the pictures as they look.
-small="+dither -colors 256 -strip"
-
-bash scripts/install-packages.sh
-bash scripts/build.sh
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-renderer=build/renderer/kvirlamo-render
+# shellcheck source=scripts/strip-setup.sh
+source "$(dirname "$0")/strip-setup.sh"
 
 "$renderer" tiles mandelbrot --size 4000 -o "$work/map"
 # The spot, as a share of the picture's width and height: just off the spiral's centre.
