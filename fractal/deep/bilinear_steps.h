@@ -54,7 +54,7 @@ public:
 
     // A bound of |δ_exact - δ| after Apply, where before it |δ_exact - δ| ≤ boundBefore, |δ| ≤ deltaAbs,
     // |δc| ≤ deltaCAbs and |δc_exact - δc| ≤ deltaCError; all in the picture's unit, all upper bounds.
-    // The step must hold: deltaAbs + boundBefore < radius, deltaCAbs + deltaCError ≤ deltaCMax.
+    // The step must hold: deltaAbs + boundBefore < radius (as Longest found), the exact |δc| ≤ deltaCMax.
     double BoundAfter(const BilinearStep& step, double deltaAbs, double deltaCAbs, double deltaCError,
                       double boundBefore) const;
 

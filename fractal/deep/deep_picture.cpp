@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <thread>
 
 namespace {
@@ -83,6 +84,14 @@ DeepPicture::DeepPicture(const DeepWindow& window) : window_(window), scale_(Sca
         PixelPoint(window, 0, row, cx, cy);
         rows_.push_back(ScaledDifferenceOf(cy, orbit_.cy, scale_));
     }
+    // Every pixel's |δc| and its error, in |re| + |im|, are within the largest column's and row's.
+    UpperBound largestX(0.0), largestY(0.0);
+    for (const ScaledDifference& x : columns_)
+        largestX = UpperBound(std::max(largestX.Value(), (UpperBound(std::fabs(x.re)) + UpperBound(x.error)).Value()));
+    for (const ScaledDifference& y : rows_)
+        largestY = UpperBound(std::max(largestY.Value(), (UpperBound(std::fabs(y.im)) + UpperBound(y.error)).Value()));
+    if (!std::getenv("KVIRLAMO_NO_BULK"))
+        bulkSteps_.emplace(orbit_.zr, orbit_.zi, orbit_.error, (largestX + largestY).Value(), -scale_);
 }
 
 uint32_t DeepPicture::PixelColor(uint32_t column, uint32_t row)
@@ -90,8 +99,10 @@ uint32_t DeepPicture::PixelColor(uint32_t column, uint32_t row)
     const ScaledDifference& x = columns_[column];
     const ScaledDifference& y = rows_[row];
     const ScaledDifference dc{x.re, y.im, (UpperBound(x.error) + UpperBound(y.error)).Value()};
-    const PerturbedSteps followed = FollowPerturbed(orbit_, scale_, dc, window_.depth);
+    const PerturbedSteps followed =
+        FollowPerturbed(orbit_, scale_, dc, window_.depth, bulkSteps_ ? &*bulkSteps_ : nullptr);
     followedSteps_.fetch_add(followed.followed, std::memory_order_relaxed);
+    bulkSkipped_.fetch_add(followed.bulk, std::memory_order_relaxed);
     rebases_.fetch_add(followed.rebases, std::memory_order_relaxed);
     uint64_t steps = followed.steps;
     if (!followed.decided) {
@@ -129,6 +140,7 @@ DeepCounts DeepPicture::Counts() const
     counts.referenceSteps = orbit_.Last();
     counts.referenceTime = referenceTime_;
     counts.followedSteps = followedSteps_.load();
+    counts.bulkSteps = bulkSkipped_.load();
     counts.rebases = rebases_.load();
     counts.exactPixels = exactPixels_.load();
     counts.exactSteps = exactSteps_.load();

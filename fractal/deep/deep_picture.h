@@ -6,6 +6,7 @@
 // the window (the reference's point is found from the window alone), never on how the rows are split.
 #pragma once
 
+#include "fractal/deep/bilinear_steps.h"
 #include "fractal/deep/deep_window.h"
 #include "fractal/deep/perturbed_steps.h"
 #include "fractal/deep/reference_orbit.h"
@@ -13,6 +14,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 struct DeepCounts {
@@ -47,7 +49,9 @@ private:
     int scale_ = 0;
     std::vector<ScaledDifference> columns_; // re: the column's δc's real part; im unused
     std::vector<ScaledDifference> rows_;    // im: the row's δc's imaginary part; re unused
-    std::atomic<uint64_t> followedSteps_{0}, rebases_{0}, exactPixels_{0}, exactSteps_{0}, undecided_{0};
+    std::optional<BilinearSteps> bulkSteps_;
+    std::atomic<uint64_t> followedSteps_{0}, bulkSkipped_{0}, rebases_{0}, exactPixels_{0}, exactSteps_{0},
+        undecided_{0};
 };
 
 // The bits of a deep window's reference orbit and exact pixels: the window's and a margin.

@@ -54,7 +54,8 @@ Escape EscapeNearCircle(double gap, double gapError, double zr, double zi, doubl
 
 } // namespace
 
-PerturbedSteps FollowPerturbed(const ReferenceOrbit& orbit, int scale, ScaledDifference dc, uint64_t depth)
+PerturbedSteps FollowPerturbed(const ReferenceOrbit& orbit, int scale, ScaledDifference dc, uint64_t depth,
+                               const BilinearSteps* bulk)
 {
     PerturbedSteps result;
     if (depth == 0) {
@@ -65,6 +66,7 @@ PerturbedSteps FollowPerturbed(const ReferenceOrbit& orbit, int scale, ScaledDif
     const double u = kUnitRoundoff;
     // The per-step terms of δ̂c: its error and its evaluation's rounding.
     const double dcTerms = (UpperBound(dc.error) + UpperBound(5.0 * u) * Norm(dc.re, dc.im)).Value();
+    const double dcNorm = Norm(dc.re, dc.im).Value();
     const uint32_t last = orbit.Last();
     const double* const zrs = orbit.zr.data();
     const double* const zis = orbit.zi.data();
@@ -118,6 +120,19 @@ PerturbedSteps FollowPerturbed(const ReferenceOrbit& orbit, int scale, ScaledDif
             squared = wr * wr + wi * wi;
             wNorm = std::fabs(wr) + std::fabs(wi);
             sumError = u * wNorm;
+        }
+        // Many steps at once where the linear part of the step is enough: the escape tests it passes over
+        // all go on; the loop tests where it lands.
+        if (bulk != nullptr) {
+            const UpperBound size = Norm(dr, di);
+            if (const BilinearStep* step = bulk->Longest(j, (size + UpperBound(e)).Value())) {
+                e = bulk->BoundAfter(*step, size.Value(), dcNorm, dc.error, e);
+                BilinearSteps::Apply(*step, dr, di, dc.re, dc.im);
+                j += step->length;
+                s += step->length - 1;
+                result.bulk += step->length;
+                continue;
+            }
         }
         // |Ẑ + δ|: the exact z's size, which the error grows by (with |ŵ − Ẑ − δ̂| ≤ sumError).
         const double zSize = std::sqrt(squared * (1.0 + 4.0 * u)) + sumError;
