@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <thread>
 
 namespace {
@@ -90,8 +89,7 @@ DeepPicture::DeepPicture(const DeepWindow& window) : window_(window), scale_(Sca
         largestX = UpperBound(std::max(largestX.Value(), (UpperBound(std::fabs(x.re)) + UpperBound(x.error)).Value()));
     for (const ScaledDifference& y : rows_)
         largestY = UpperBound(std::max(largestY.Value(), (UpperBound(std::fabs(y.im)) + UpperBound(y.error)).Value()));
-    if (!std::getenv("KVIRLAMO_NO_BULK"))
-        bulkSteps_.emplace(orbit_.zr, orbit_.zi, orbit_.error, (largestX + largestY).Value(), -scale_);
+    bulkSteps_.emplace(orbit_.zr, orbit_.zi, orbit_.error, (largestX + largestY).Value(), -scale_);
 }
 
 uint32_t DeepPicture::PixelColor(uint32_t column, uint32_t row)

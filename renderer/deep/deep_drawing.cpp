@@ -44,9 +44,9 @@ void ReportDeepCounts(const DeepPicture& picture, std::chrono::duration<double> 
 {
     const DeepCounts counts = picture.Counts();
     std::fprintf(stderr,
-                 "deep: %llu steps in doubles (%.3g per second), %llu rebases, %llu pixels finished in many bits "
-                 "(%llu steps), %llu undecided\n",
+                 "deep: %llu steps in doubles (%.3g per second), %llu skipped in bulk, %llu rebases, %llu pixels "
+                 "finished in many bits (%llu steps), %llu undecided\n",
                  (unsigned long long)counts.followedSteps, double(counts.followedSteps) / drawing.count(),
-                 (unsigned long long)counts.rebases, (unsigned long long)counts.exactPixels,
+                 (unsigned long long)counts.bulkSteps, (unsigned long long)counts.rebases, (unsigned long long)counts.exactPixels,
                  (unsigned long long)counts.exactSteps, (unsigned long long)counts.undecidedPixels);
 }
