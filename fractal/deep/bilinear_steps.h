@@ -35,8 +35,9 @@ public:
     // The share of |2Z_k| that a single step's radius is: the neglected δ² is at most this share of 2Z_k δ,
     // as small as a rounding of it. The error is carried through every rebase, where the difference may
     // shrink by orders of magnitude while its error does not: 2^-24 or 2^-40 left far more escape tests
-    // open (a quarter and 3 % of a 1e-13 window's pixels finished in many bits, against 1.4 % without
-    // bulk steps), and skipped hardly more steps where they did not (83 % against 86 % of a 1e-100 window's).
+    // open (26 % and 2.9 % of a 1e-13 window's pixels finished in many bits, against 1.4 % without bulk
+    // steps), and skipped hardly more steps where they did not (92 % and 87 % of a 1e-100 window's, against
+    // 83 %).
     static constexpr double kLinearShare = 0x1p-53;
 
     // From the reference orbit's doubles Z_0..Z_M: every exact Z_k lies within zError[k] of
