@@ -66,11 +66,11 @@ mpfr_prec_t DeepBits(const DeepWindow& window)
     return window.bits + 64;
 }
 
-DeepPicture::DeepPicture(const DeepWindow& window) : window_(window), scale_(ScaleOf(window))
+DeepPicture::DeepPicture(const DeepWindow& window, bool bulk) : window_(window), scale_(ScaleOf(window))
 {
     const auto start = std::chrono::steady_clock::now();
-    orbit_ = ComputeReferenceOrbit(ReferenceCoordinate(window.x0, window.x1), ReferenceCoordinate(window.y0, window.y1), window.depth,
-                                   DeepBits(window));
+    orbit_ = ComputeReferenceOrbit(ReferenceCoordinate(window.x0, window.x1),
+                                   ReferenceCoordinate(window.y0, window.y1), window.depth, DeepBits(window));
     referenceTime_ = std::chrono::steady_clock::now() - start;
     BigReal cx, cy;
     columns_.reserve(window.width);
@@ -83,13 +83,19 @@ DeepPicture::DeepPicture(const DeepWindow& window) : window_(window), scale_(Sca
         PixelPoint(window, 0, row, cx, cy);
         rows_.push_back(ScaledDifferenceOf(cy, orbit_.cy, scale_));
     }
-    // Every pixel's |δc| and its error, in |re| + |im|, are within the largest column's and row's.
-    UpperBound largestX(0.0), largestY(0.0);
-    for (const ScaledDifference& x : columns_)
-        largestX = UpperBound(std::max(largestX.Value(), (UpperBound(std::fabs(x.re)) + UpperBound(x.error)).Value()));
-    for (const ScaledDifference& y : rows_)
-        largestY = UpperBound(std::max(largestY.Value(), (UpperBound(std::fabs(y.im)) + UpperBound(y.error)).Value()));
-    bulkSteps_.emplace(orbit_.zr, orbit_.zi, orbit_.error, (largestX + largestY).Value(), -scale_);
+    if (bulk) {
+        // The largest |δc| of the picture: the largest real and imaginary parts with their errors.
+        const auto largest = [](double largest, double part, double error) {
+            return std::max(largest, (UpperBound(std::fabs(part)) + UpperBound(error)).Value());
+        };
+        double largestRe = 0.0, largestIm = 0.0;
+        for (const ScaledDifference& x : columns_)
+            largestRe = largest(largestRe, x.re, x.error);
+        for (const ScaledDifference& y : rows_)
+            largestIm = largest(largestIm, y.im, y.error);
+        bulk_.emplace(orbit_.zr, orbit_.zi, orbit_.error, (UpperBound(largestRe) + UpperBound(largestIm)).Value(),
+                      -scale_);
+    }
 }
 
 uint32_t DeepPicture::PixelColor(uint32_t column, uint32_t row)
@@ -97,10 +103,9 @@ uint32_t DeepPicture::PixelColor(uint32_t column, uint32_t row)
     const ScaledDifference& x = columns_[column];
     const ScaledDifference& y = rows_[row];
     const ScaledDifference dc{x.re, y.im, (UpperBound(x.error) + UpperBound(y.error)).Value()};
-    const PerturbedSteps followed =
-        FollowPerturbed(orbit_, scale_, dc, window_.depth, bulkSteps_ ? &*bulkSteps_ : nullptr);
+    const PerturbedSteps followed = FollowPerturbed(orbit_, scale_, dc, window_.depth, bulk_ ? &*bulk_ : nullptr);
     followedSteps_.fetch_add(followed.followed, std::memory_order_relaxed);
-    bulkSkipped_.fetch_add(followed.bulk, std::memory_order_relaxed);
+    bulkSteps_.fetch_add(followed.bulk, std::memory_order_relaxed);
     rebases_.fetch_add(followed.rebases, std::memory_order_relaxed);
     uint64_t steps = followed.steps;
     if (!followed.decided) {
@@ -138,7 +143,7 @@ DeepCounts DeepPicture::Counts() const
     counts.referenceSteps = orbit_.Last();
     counts.referenceTime = referenceTime_;
     counts.followedSteps = followedSteps_.load();
-    counts.bulkSteps = bulkSkipped_.load();
+    counts.bulkSteps = bulkSteps_.load();
     counts.rebases = rebases_.load();
     counts.exactPixels = exactPixels_.load();
     counts.exactSteps = exactSteps_.load();

@@ -30,7 +30,8 @@ struct DeepCounts {
 
 class DeepPicture {
 public:
-    explicit DeepPicture(const DeepWindow& window);
+    // `bulk`: whether to take bulk steps where they hold (the pixels are the same either way).
+    explicit DeepPicture(const DeepWindow& window, bool bulk = true);
 
     // The colour values (0xRRGGBB) of `rowCount` rows from `firstRow`, row after row, `width` per row.
     void DrawRows(uint32_t firstRow, uint32_t rowCount, uint32_t* colors, unsigned threads);
@@ -49,9 +50,8 @@ private:
     int scale_ = 0;
     std::vector<ScaledDifference> columns_; // re: the column's δc's real part; im unused
     std::vector<ScaledDifference> rows_;    // im: the row's δc's imaginary part; re unused
-    std::optional<BilinearSteps> bulkSteps_;
-    std::atomic<uint64_t> followedSteps_{0}, bulkSkipped_{0}, rebases_{0}, exactPixels_{0}, exactSteps_{0},
-        undecided_{0};
+    std::optional<BilinearSteps> bulk_;
+    std::atomic<uint64_t> bulkSteps_{0}, followedSteps_{0}, rebases_{0}, exactPixels_{0}, exactSteps_{0}, undecided_{0};
 };
 
 // The bits of a deep window's reference orbit and exact pixels: the window's and a margin.

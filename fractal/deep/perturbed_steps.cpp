@@ -26,6 +26,8 @@ namespace {
 constexpr double kUnitRoundoff = 0x1p-53;
 constexpr double kSlack = 1.0 + 0x1p-45;
 constexpr double kUnderflow = 0x1p-1000;
+constexpr double kBulkPrecision = 0x1p-40;
+constexpr uint64_t kBulkPause = 16;
 
 UpperBound Norm(double re, double im)
 {
@@ -66,14 +68,15 @@ PerturbedSteps FollowPerturbed(const ReferenceOrbit& orbit, int scale, ScaledDif
     const double u = kUnitRoundoff;
     // The per-step terms of δ̂c: its error and its evaluation's rounding.
     const double dcTerms = (UpperBound(dc.error) + UpperBound(5.0 * u) * Norm(dc.re, dc.im)).Value();
-    const double dcNorm = Norm(dc.re, dc.im).Value();
     const uint32_t last = orbit.Last();
+    const double dcSize = Norm(dc.re, dc.im).Value();
     const double* const zrs = orbit.zr.data();
     const double* const zis = orbit.zi.data();
     const double* const errors = orbit.error.data();
     double dr = 0.0, di = 0.0;
     double e = 0.0;
     uint32_t j = 0;
+    uint64_t nextBulkTry = 0;
     for (uint64_t s = 0;; ++s) {
         if (s + 1 >= depth) {
             result.steps = depth;
@@ -92,7 +95,9 @@ PerturbedSteps FollowPerturbed(const ReferenceOrbit& orbit, int scale, ScaledDif
         // Where squared < 3.9 and E < 2^-10, the margin is below 0.1 and z has not escaped.
         if (!(squared < 3.9 && zError < 0x1p-10)) {
             const double margin = (3.0 * u * squared + 2.0 * wNorm * zError + zError * zError) * kSlack + kUnderflow;
-            Escape escape = squared - margin > 4.0 ? Escape::Yes : squared + margin < 4.0 ? Escape::No : Escape::Unknown;
+            Escape escape = squared - margin > 4.0   ? Escape::Yes
+                            : squared + margin < 4.0 ? Escape::No
+                                                     : Escape::Unknown;
             if (escape == Escape::Unknown)
                 escape = EscapeNearCircle(orbit.gap[j], orbit.gapError[j], zr, zi, epsilon, hr, hi,
                                           (e * toUnscaled) * (1.0 + 4.0 * u) + 0x1p-1074);
@@ -121,22 +126,36 @@ PerturbedSteps FollowPerturbed(const ReferenceOrbit& orbit, int scale, ScaledDif
             wNorm = std::fabs(wr) + std::fabs(wi);
             sumError = u * wNorm;
         }
-        // Many steps at once where the linear part of the step is enough: the escape tests it passes over
-        // all go on; the loop tests where it lands.
-        if (bulk != nullptr) {
-            const UpperBound size = Norm(dr, di);
-            if (const BilinearStep* step = bulk->Longest(j, (size + UpperBound(e)).Value())) {
-                e = bulk->BoundAfter(*step, size.Value(), dcNorm, dc.error, e);
-                BilinearSteps::Apply(*step, dr, di, dc.re, dc.im);
-                j += step->length;
-                s += step->length - 1;
-                result.bulk += step->length;
-                continue;
+        const double d = std::fabs(dr) + std::fabs(di);
+        if (bulk && j >= 1 && s >= nextBulkTry) {
+            // A bulk step passes over escape tests that all go on (z_s's was taken above).
+            if (const BilinearStep* step = bulk->Longest(j, (UpperBound(d) + UpperBound(e)).Value())) {
+                if (s + step->length >= depth - 1) {
+                    result.steps = depth;
+                    result.decided = true;
+                    return result;
+                }
+                const double bound = bulk->BoundAfter(*step, d, dcSize, dc.error, e);
+                double br = dr, bi = di;
+                BilinearSteps::Apply(*step, br, bi, dc.re, dc.im);
+                // Taken only where the bound stays near the doubles' own precision: a looser one would
+                // leave more escape tests open, each a pixel iterated in many bits.
+                if (bound <= (std::fabs(br) + std::fabs(bi)) * kBulkPrecision) {
+                    e = bound;
+                    dr = br;
+                    di = bi;
+                    j += step->length;
+                    s += step->length - 1;
+                    result.bulk += step->length;
+                    continue;
+                }
+                // Its bound would not have held: the next ones near are not tried either.
+                nextBulkTry = s + kBulkPause;
             }
         }
         // |Ẑ + δ|: the exact z's size, which the error grows by (with |ŵ − Ẑ − δ̂| ≤ sumError).
         const double zSize = std::sqrt(squared * (1.0 + 4.0 * u)) + sumError;
-        const double d = std::fabs(dr) + std::fabs(di), h = std::fabs(hr) + std::fabs(hi);
+        const double h = std::fabs(hr) + std::fabs(hi);
         const double tr = zr * dr - zi * di, ti = zr * di + zi * dr;
         const double qr = dr * hr - di * hi, qi = 2.0 * (dr * hi);
         const double nr = (2.0 * tr + qr) + dc.re, ni = (2.0 * ti + qi) + dc.im;

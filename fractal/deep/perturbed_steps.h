@@ -17,16 +17,15 @@ struct ScaledDifference {
 struct PerturbedSteps {
     uint64_t steps = 0;       // the rule's steps, where decided
     bool decided = false;     // false: an escape test fell within the bound; the steps are not known
-    uint64_t followed = 0;    // the steps followed in doubles
-    uint64_t bulk = 0;        // the steps skipped in bulk
+    uint64_t followed = 0;    // the steps followed in doubles one by one
+    uint64_t bulk = 0;        // the steps taken in bulk
     uint64_t rebases = 0;     // the times the difference was moved back to the orbit's start
 };
 
 // The rule's steps of the point C + δc (δc = difference / 2^scale) for the given depth: min(depth,
 // 1 + the first j with |z_j|² ≥ 4), z_j = Z_j + δ_j, where δ_{j+1} = 2 Z_j δ_j + δ_j² + δc.
 // The difference is moved back to the orbit's start (δ := Z_j + δ_j, j := 0) where |Z_j + δ_j| < |δ_j|
-// and where the orbit ends. The scale keeps every δ between 2^-1022 and 2^1000: at most 990. Where one of
-// the bulk steps (made for this orbit and scale, and a deltaCMax of at least |dc| + its error) holds,
-// it is taken instead of its single steps; none without them.
+// and where the orbit ends. The scale keeps every δ between 2^-1022 and 2^1000: at most 990. Where
+// `bulk` (built for the orbit, in the unit 2^-scale) holds a step for δ, many steps are taken at once.
 PerturbedSteps FollowPerturbed(const ReferenceOrbit& orbit, int scale, ScaledDifference dc, uint64_t depth,
                                const BilinearSteps* bulk = nullptr);

@@ -45,7 +45,8 @@ ReferenceOrbit ComputeReferenceOrbit(const BigReal& cx, const BigReal& cy, uint6
     for (uint64_t j = 0;; ++j) {
         if (mpfr_cmp_d(bound.get(), kLargestError) > 0)
             break;
-        const bool squaresRounded = (mpfr_sqr(zr2.get(), zr.get(), MPFR_RNDN) | mpfr_sqr(zi2.get(), zi.get(), MPFR_RNDN)) != 0;
+        const bool squaresRounded =
+            (mpfr_sqr(zr2.get(), zr.get(), MPFR_RNDN) | mpfr_sqr(zi2.get(), zi.get(), MPFR_RNDN)) != 0;
         const double r = zr.ToDouble(), i = zi.ToDouble();
         orbit.zr.push_back(r);
         orbit.zi.push_back(i);

@@ -121,6 +121,9 @@ std::string RenderHelp()
             "               view's counter is the pixel's colour. It is both the colour step and the\n"
             "               depth: a point is stepped at most about 16777215 / adder times (N / adder\n"
             "               in the Julia set), so a deep window needs a smaller adder.\n"
+            "A Mandelbrot window whose pixels doubles no longer tell apart is drawn deep: its edges\n"
+            "are read in as many digits as they are written, every pixel is what the rule gives on\n"
+            "its exact point, and a line on standard error says so.\n"
             "A field is read exactly as the window reads it, and a text that is no number is an error.\n"
             "With --window-fallbacks it takes the window's fallback instead, and a line on standard\n"
             "error says so:\n";

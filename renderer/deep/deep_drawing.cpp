@@ -2,6 +2,7 @@
 #include "renderer/deep/deep_drawing.h"
 
 #include "renderer/output/messages.h"
+#include "renderer/picture/one_color.h"
 
 #include <cstdio>
 #include <string>
@@ -40,13 +41,28 @@ BandDrawer DeepBands(DeepPicture& picture, unsigned threads, const std::function
     };
 }
 
+std::string DeepOneColorReason(const DeepPicture& picture, uint32_t adder, uint32_t color)
+{
+    // The reasons that look at the edges' doubles see a window of no width, or too narrow for doubles,
+    // where the exact edges differ: they are shown edges that differ exactly where those do.
+    const DeepWindow& window = picture.Window();
+    DrawParameters standIn;
+    standIn.adder = adder;
+    standIn.xmin = -1.0;
+    standIn.xmax = mpfr_equal_p(window.x0.get(), window.x1.get()) ? -1.0 : 1.0;
+    standIn.ymin = -1.0;
+    standIn.ymax = mpfr_equal_p(window.y0.get(), window.y1.get()) ? -1.0 : 1.0;
+    return OneColorReason(View::Mandelbrot, standIn, {window.width, window.height}, color);
+}
+
 void ReportDeepCounts(const DeepPicture& picture, std::chrono::duration<double> drawing)
 {
     const DeepCounts counts = picture.Counts();
     std::fprintf(stderr,
-                 "deep: %llu steps in doubles (%.3g per second), %llu skipped in bulk, %llu rebases, %llu pixels "
+                 "deep: %llu steps one by one and %llu in bulk (%.3g per second), %llu rebases, %llu pixels "
                  "finished in many bits (%llu steps), %llu undecided\n",
-                 (unsigned long long)counts.followedSteps, double(counts.followedSteps) / drawing.count(),
-                 (unsigned long long)counts.bulkSteps, (unsigned long long)counts.rebases, (unsigned long long)counts.exactPixels,
+                 (unsigned long long)counts.followedSteps, (unsigned long long)counts.bulkSteps,
+                 double(counts.followedSteps + counts.bulkSteps) / drawing.count(),
+                 (unsigned long long)counts.rebases, (unsigned long long)counts.exactPixels,
                  (unsigned long long)counts.exactSteps, (unsigned long long)counts.undecidedPixels);
 }

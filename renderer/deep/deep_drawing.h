@@ -7,6 +7,7 @@
 #include "fractal/deep/deep_picture.h"
 
 #include <functional>
+#include <string>
 
 // Writes "drawing deep: WIDTH wide, BITS bits, a reference orbit of N steps (T s)" on standard error.
 void NoteDeepDrawing(const DeepPicture& picture);
@@ -14,6 +15,10 @@ void NoteDeepDrawing(const DeepPicture& picture);
 // The bands of the deep picture, drawn on `threads` threads; calls `afterBand` after each.
 BandDrawer DeepBands(DeepPicture& picture, unsigned threads, const std::function<void()>& afterBand);
 
-// For --time: the steps followed in doubles, per second of the given drawing time, and the pixels
-// finished in many bits.
+// Why every pixel of the deep picture has the one colour `color`, as OneColorReason tells it
+// (renderer/picture/one_color.h) from the exact edges rather than their doubles.
+std::string DeepOneColorReason(const DeepPicture& picture, uint32_t adder, uint32_t color);
+
+// For --time: the steps followed in doubles one by one and in bulk, per second of the given drawing
+// time, and the pixels finished in many bits.
 void ReportDeepCounts(const DeepPicture& picture, std::chrono::duration<double> drawing);

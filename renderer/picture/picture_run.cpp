@@ -76,6 +76,7 @@ int RunRender(const PictureRequest& request, const std::string& version)
     }
     if (drawn.onlyColor && rows.count * uint64_t(width) > 1)
         Note("every pixel has the one colour " + ColorText(*drawn.onlyColor) + "; " +
-             OneColorReason(view, params, request.picture.size, *drawn.onlyColor));
+             (deep ? DeepOneColorReason(*deep, params.adder, *drawn.onlyColor)
+                   : OneColorReason(view, params, request.picture.size, *drawn.onlyColor)));
     return 0;
 }
