@@ -32,8 +32,6 @@
 namespace {
 
 constexpr double kUnitRoundoff = 0x1p-53;
-// A step's radius is this share of |2Z_k|: the neglected δ² is at most this share of 2Z_k δ.
-constexpr double kLinearShare = 0x1p-24;
 
 // A non-negative number below the rounded result of one operation, past its rounding error; 0 for NaN.
 double Lower(double rounded)
@@ -75,6 +73,7 @@ struct Table {
     std::span<const double> zr, zi, zError;
     double deltaCMax;
     int unitExponent;
+    double linearShare;
 
     BilinearStep Single(size_t k) const
     {
@@ -82,7 +81,7 @@ struct Table {
         const UpperBound shift(zError[k]);
         const UpperBound reach = size + shift; // of the exact |Z_k|
         const double room = reach.Value() < 2.0 ? Lower(2.0 - reach.Value()) : 0.0;
-        const double unscaled = std::min(kLinearShare * 2.0 * size.Value(), room);
+        const double unscaled = std::min(linearShare * 2.0 * size.Value(), room);
         double radius = std::min(std::ldexp(unscaled, -unitExponent), DBL_MAX);
         if (unitExponent > 0)
             radius = Lower(radius);
@@ -147,10 +146,10 @@ struct Table {
 } // namespace
 
 BilinearSteps::BilinearSteps(std::span<const double> zr, std::span<const double> zi, std::span<const double> zError,
-                             double deltaCMax, int unitExponent)
+                             double deltaCMax, int unitExponent, double linearShare)
     : deltaCMax_(deltaCMax)
 {
-    const Table table{zr, zi, zError, deltaCMax, unitExponent};
+    const Table table{zr, zi, zError, deltaCMax, unitExponent, linearShare};
     // Steps land at most on Z_M, the last stored: their single steps use Z_1 .. Z_{M-1}.
     const size_t stored = std::min({zr.size(), zi.size(), zError.size()});
     if (stored == 0)

@@ -4,7 +4,7 @@
 //
 //     struct BilinearStep { ar, ai, br, bi; radius; length; + the bound's data };
 //     class BilinearSteps {
-//         BilinearSteps(zr, zi, zError, deltaCMax, unitExponent);
+//         BilinearSteps(zr, zi, zError, deltaCMax, unitExponent, linearShare = 2^-53);
 //         const BilinearStep* Longest(j, deltaMagnitude) const;       // null: take a plain step
 //         static void Apply(step, dr, di, dcr, dci);                    // δ := Aδ + Bδc, in this order
 //         double BoundAfter(step, deltaAbs, deltaCAbs, deltaCError, boundBefore) const;
@@ -32,11 +32,19 @@ struct BilinearStep {
 
 class BilinearSteps {
 public:
+    // The share of |2Z_k| that a single step's radius is: the neglected δ² is at most this share of 2Z_k δ,
+    // as small as a rounding of it. The error is carried through every rebase, where the difference may
+    // shrink by orders of magnitude while its error does not: 2^-24 or 2^-40 left far more escape tests
+    // open (26 % and 2.9 % of a 1e-13 window's pixels finished in many bits, against 1.4 % without bulk
+    // steps), and skipped hardly more steps where they did not (92 % and 87 % of a 1e-100 window's, against
+    // 83 %).
+    static constexpr double kLinearShare = 0x1p-53;
+
     // From the reference orbit's doubles Z_0..Z_M: every exact Z_k lies within zError[k] of
     // (zr[k], zi[k]). For pictures whose every exact |δc| is at most deltaCMax (in the picture's unit
     // 2^unitExponent).
     BilinearSteps(std::span<const double> zr, std::span<const double> zi, std::span<const double> zError,
-                  double deltaCMax, int unitExponent);
+                  double deltaCMax, int unitExponent, double linearShare = kLinearShare);
 
     // The longest step from reference index j (1 ≤ j) that holds for |δ_j| + e_j ≤ deltaMagnitude (an
     // upper bound, in the picture's unit); null if none of length 2 or more does. Every |z| that the
@@ -54,7 +62,7 @@ public:
 
     // A bound of |δ_exact - δ| after Apply, where before it |δ_exact - δ| ≤ boundBefore, |δ| ≤ deltaAbs,
     // |δc| ≤ deltaCAbs and |δc_exact - δc| ≤ deltaCError; all in the picture's unit, all upper bounds.
-    // The step must hold: deltaAbs + boundBefore < radius, deltaCAbs + deltaCError ≤ deltaCMax.
+    // The step must hold: deltaAbs + boundBefore < radius (as Longest found), the exact |δc| ≤ deltaCMax.
     double BoundAfter(const BilinearStep& step, double deltaAbs, double deltaCAbs, double deltaCError,
                       double boundBefore) const;
 

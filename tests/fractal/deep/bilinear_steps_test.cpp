@@ -234,33 +234,43 @@ void CheckStep(const Orbit& orbit, const BilinearSteps& steps, const BilinearSte
     }
 }
 
+// Steps spread over each level of one spot's table, each tried with every trial.
+void CheckSpot(const Spot& spot, double linearShare, std::mt19937_64& random)
+{
+    Orbit orbit = ReferenceOrbit(spot.cx, spot.cy, spot.steps);
+    Shift(orbit, spot.referenceShift, random);
+    MeasureErrors(orbit);
+    const int unitExponent = std::ilogb(spot.deltaCMax);
+    const double deltaCMax = std::ldexp(spot.deltaCMax, -unitExponent);
+    const BilinearSteps steps(orbit.zr, orbit.zi, orbit.error, deltaCMax, unitExponent, linearShare);
+    ASSERT_GE(steps.LevelCount(), 6u);
+    Checked checked;
+    for (unsigned level = 1; level <= steps.LevelCount(); ++level) {
+        const std::span<const BilinearStep> table = steps.Level(level);
+        // A few steps spread over the orbit, and the one from its start.
+        for (size_t n = 0; n < 6; ++n) {
+            const size_t index = n * (table.size() - 1) / 5;
+            if (table[index].radius > 0.0)
+                CheckStep(orbit, steps, table[index], uint32_t(1 + (index << level)), deltaCMax, unitExponent, random,
+                          checked);
+        }
+    }
+    EXPECT_GE(checked.steps, 6 * 5 * 4);
+    std::printf("%s, radii 2^%g of |2Z|: %d steps checked, the error at most %.3e of its bound\n", spot.what,
+                std::log2(linearShare), checked.steps, checked.worstShareOfBound);
+}
+
+// The pictures' share, where the neglected terms are about a rounding, and a larger one, where they
+// are most of the error and the bound must hold them tightly.
 TEST(BilinearSteps, TheExactPerturbationLandsWithinTheBoundAtEveryLevel)
 {
     std::mt19937_64 random(2026);
-    for (const Spot& spot : kSpots) {
-        SCOPED_TRACE(spot.what);
-        Orbit orbit = ReferenceOrbit(spot.cx, spot.cy, spot.steps);
-        Shift(orbit, spot.referenceShift, random);
-        MeasureErrors(orbit);
-        const int unitExponent = std::ilogb(spot.deltaCMax);
-        const double deltaCMax = std::ldexp(spot.deltaCMax, -unitExponent);
-        const BilinearSteps steps(orbit.zr, orbit.zi, orbit.error, deltaCMax, unitExponent);
-        ASSERT_GE(steps.LevelCount(), 6u);
-        Checked checked;
-        for (unsigned level = 1; level <= steps.LevelCount(); ++level) {
-            const std::span<const BilinearStep> table = steps.Level(level);
-            // A few steps spread over the orbit, and the one from its start.
-            for (size_t n = 0; n < 6; ++n) {
-                const size_t index = n * (table.size() - 1) / 5;
-                if (table[index].radius > 0.0)
-                    CheckStep(orbit, steps, table[index], uint32_t(1 + (index << level)), deltaCMax, unitExponent,
-                              random, checked);
-            }
+    for (const double linearShare : {BilinearSteps::kLinearShare, 0x1p-24})
+        for (const Spot& spot : kSpots) {
+            SCOPED_TRACE(std::string(spot.what) + ", radii 2^" + std::to_string(int(std::log2(linearShare))) +
+                         " of |2Z|");
+            CheckSpot(spot, linearShare, random);
         }
-        EXPECT_GE(checked.steps, 6 * 5 * 4);
-        std::printf("%s: %d steps checked, the error at most %.3e of its bound\n", spot.what, checked.steps,
-                    checked.worstShareOfBound);
-    }
 }
 
 // The longest of the steps from j whose radius exceeds the magnitude, found among all levels.
