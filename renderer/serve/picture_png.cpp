@@ -1,6 +1,7 @@
 // A picture drawn into PNG bytes in memory, exactly the file that the renderer writes for it.
 #include "picture_png.h"
 
+#include "renderer/deep/deep_drawing.h"
 #include "renderer/picture/band_drawing.h"
 #include "renderer/picture/one_color.h"
 #include "renderer/picture/picture_record.h"
@@ -8,6 +9,7 @@
 #include "fractal/engine/drawing_setup.h"
 
 #include <cassert>
+#include <optional>
 
 namespace {
 
@@ -31,13 +33,22 @@ PicturePng DrawPicturePng(const Picture& picture, const std::string& software, D
             return true;
         },
         width, height, TextsOf(record), StreamEnd::Whole, 1, PictureColors(picture, params.adder));
-    const BandsDrawn bands = DrawInBands(whole, {0, height}, BandRows(width), stream, workers, [] {});
+    // A tile past the doubles is drawn deep, as the renderer draws its fields.
+    std::optional<DeepPicture> deep;
+    if (const auto* fields = std::get_if<MandelbrotFields>(&picture.fields);
+        fields && picture.view == View::Mandelbrot && NeedsDeepDrawing(*fields, picture.size))
+        if (auto window = ReadDeepWindow(*fields, picture.size); std::holds_alternative<DeepWindow>(window))
+            deep.emplace(std::get<DeepWindow>(window));
+    const BandsDrawn bands =
+        deep ? DrawBands({0, height}, BandRows(width), width, stream, DeepBands(*deep, workers.Count(), [] {}))
+             : DrawInBands(whole, {0, height}, BandRows(width), stream, workers, [] {});
     // The sink takes everything, so neither the stream nor the drawing can fail.
     const bool written = bands.handedOver && stream.Finish();
     assert(written);
     (void)written;
     if (bands.onlyColor && uint64_t(width) * height > 1)
-        drawn.oneColor = OneColorReason(picture.view, params, *bands.onlyColor);
+        drawn.oneColor = deep ? DeepOneColorReason(*deep, params.adder, *bands.onlyColor)
+                              : OneColorReason(picture.view, params, *bands.onlyColor);
     return drawn;
 }
 
