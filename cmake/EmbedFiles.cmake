@@ -26,8 +26,12 @@ function(kvirlamo_content_type file result)
     set(${result} "${type}" PARENT_SCOPE)
 endfunction()
 
-# Writes OUTPUT from the file LIST, which holds a URL|FILE entry a line.
-function(kvirlamo_write_embedded output list)
+# Writes OUTPUT from the file LIST, which holds a URL|FILE entry a line, as the table that the function
+# FUNCTION (EmbeddedFiles unless given) returns.
+function(kvirlamo_write_embedded output list function)
+    if(NOT function)
+        set(function "EmbeddedFiles")
+    endif()
     file(STRINGS "${list}" entries)
     set(data "")
     set(table "")
@@ -53,14 +57,14 @@ function(kvirlamo_write_embedded output list)
         "namespace {\n\n${data}\n"
         "const EmbeddedFile kFiles[] = {\n${table}    {\"\", \"\", {}},\n};\n\n"
         "} // namespace\n\n"
-        "std::span<const EmbeddedFile> EmbeddedFiles()\n{\n"
+        "std::span<const EmbeddedFile> ${function}()\n{\n"
         "    return std::span(kFiles, std::size(kFiles) - 1);\n}\n")
     file(COPY_FILE "${output}.new" "${output}" ONLY_IF_DIFFERENT)
     file(REMOVE "${output}.new")
 endfunction()
 
 if(CMAKE_SCRIPT_MODE_FILE)
-    kvirlamo_write_embedded("${OUTPUT}" "${LIST}")
+    kvirlamo_write_embedded("${OUTPUT}" "${LIST}" "${FUNCTION}")
     return()
 endif()
 
@@ -103,6 +107,22 @@ function(kvirlamo_embed_explorer output_var)
         COMMAND "${CMAKE_COMMAND}" "-DOUTPUT=${output}" "-DLIST=${list}" -P "${KVIRLAMO_EMBED_SCRIPT}"
         DEPENDS ${files} "${list}" "${KVIRLAMO_EMBED_SCRIPT}"
         COMMENT "Embedding the explorer's page and viewer"
+        VERBATIM)
+    set(${output_var} "${output}" PARENT_SCOPE)
+endfunction()
+
+# Sets OUTPUT_VAR to the generated .cpp whose PyramidPageFiles() holds the page of a pyramid of tiles,
+# explorer/pyramid/index.html, which kvirlamo-render tiles fills in and writes beside the tiles.
+function(kvirlamo_embed_pyramid_page output_var)
+    set(page "${PROJECT_SOURCE_DIR}/explorer/pyramid/index.html")
+    set(output "${CMAKE_CURRENT_BINARY_DIR}/pyramid_page_files.cpp")
+    set(list "${CMAKE_CURRENT_BINARY_DIR}/pyramid_page_files.txt")
+    file(CONFIGURE OUTPUT "${list}" CONTENT "/index.html|${page}\n" @ONLY)
+    add_custom_command(OUTPUT "${output}"
+        COMMAND "${CMAKE_COMMAND}" "-DOUTPUT=${output}" "-DLIST=${list}" -DFUNCTION=PyramidPageFiles
+            -P "${KVIRLAMO_EMBED_SCRIPT}"
+        DEPENDS "${page}" "${list}" "${KVIRLAMO_EMBED_SCRIPT}"
+        COMMENT "Embedding the page of a pyramid of tiles"
         VERBATIM)
     set(${output_var} "${output}" PARENT_SCOPE)
 endfunction()

@@ -1,5 +1,5 @@
 // kvirlamo-render: draws one view without a window, exactly as the window would, into a PNG file, draws
-// a film, or joins parts of a picture drawn apart.
+// a film, joins parts of a picture drawn apart, serves the explorer, or draws a pyramid of tiles.
 #include "renderer/command_line/render_help.h"
 #include "renderer/command_line/render_request.h"
 #include "renderer/film/film_run.h"
@@ -7,6 +7,7 @@
 #include "renderer/parts/join_run.h"
 #include "renderer/picture/picture_run.h"
 #include "renderer/serve/serve_run.h"
+#include "renderer/tiles/tiles_run.h"
 
 #include <cstdio>
 #include <string>
@@ -36,6 +37,8 @@ int main(int argc, char** argv)
         return RunJoin(*join);
     if (const auto* serve = std::get_if<ServeRequest>(&parsed))
         return RunServe(*serve, KVIRLAMO_VERSION);
+    if (const auto* tiles = std::get_if<TilesRequest>(&parsed))
+        return RunTiles(*tiles, KVIRLAMO_VERSION);
     if (const auto* film = std::get_if<FilmRequest>(&parsed))
         return RunFilm(*film, KVIRLAMO_VERSION);
     return RunRender(std::get<PictureRequest>(parsed), KVIRLAMO_VERSION);

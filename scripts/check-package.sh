@@ -21,6 +21,7 @@ for file in usr/bin/kvirlamo usr/bin/kvirlamo-render \
     usr/share/doc/kvirlamo/copyright usr/share/doc/kvirlamo/changelog.gz \
     usr/share/doc/kvirlamo/examples/slurm-poster.sh usr/share/doc/kvirlamo/examples/slurm-film.sh \
     usr/share/doc/kvirlamo/examples/parallel-poster.sh usr/share/doc/kvirlamo/examples/parallel-film.sh \
+    usr/share/doc/kvirlamo/examples/slurm-tiles.sh usr/share/doc/kvirlamo/examples/parallel-tiles.sh \
     usr/share/doc/kvirlamo/examples/find-renderer.sh; do
     if ! grep -qx "\./$file" <<<"$contents"; then
         echo "check-package: $deb lacks $file" >&2

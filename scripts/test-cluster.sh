@@ -4,7 +4,8 @@
 # process ids, pass or fail) and GNU parallel on this machine. Posters in parts and films in ranges of
 # frames must come out exactly as one run of the renderer draws them, a task must draw on the
 # processors Slurm gave it, a rerun after a lost part or frame must draw only what is missing, and a
-# rerun with fewer parts or frames must take in nothing of the run before. The recipes find the renderer
+# rerun with fewer parts or frames must take in nothing of the run before; a pyramid of tiles in parts
+# must be the one run's, file for file. The recipes find the renderer
 # in this build tree, or where KVIRLAMO_RENDER says; the policy-rc.d that keeps the install from
 # starting daemons goes again however the install ends.
 set -euo pipefail
@@ -189,6 +190,31 @@ expect_poster poster.png
 expect_film film.mp4 12
 pass "a rerun in 5 parts after 8 and of 12 frames after 24 joined the 5 parts and made a video of the 12 frames"
 
+# A pyramid of tiles as a job array of 5 parts into one folder: byte for byte the pyramid of one run.
+# Then a lost tile and a damaged one: the same array again draws only those two.
+map=(mandelbrot --size 1500)
+"$render" tiles "${map[@]}" -o one-run-map
+expect_map() { # FOLDER
+    diff -r one-run-map "$1" >/dev/null || fail "the pyramid in $1 differs from the one drawn in one run"
+}
+# Each tile's path in the pyramid, inode and time of change (names repeat from level to level).
+tile_states() {
+    find "$1/mandelbrot_files" -name '*.png' -printf '%P %i %T@\n' | sort
+}
+PARTS=5 CPUS=1 OUT=map bash "$examples/slurm-tiles.sh" "${map[@]}" >map.job
+cluster_wait "$(cat map.job)"
+expect_map map
+tiles_before=$(tile_states map)
+rm map/mandelbrot_files/11/3_2.png
+truncate -s 300 map/mandelbrot_files/10/1_1.png
+PARTS=5 CPUS=1 OUT=map bash "$examples/slurm-tiles.sh" "${map[@]}" >map.job
+cluster_wait "$(cat map.job)"
+changed=$(comm -13 <(echo "$tiles_before") <(tile_states map) | cut -d' ' -f1)
+[[ $(echo $changed) == "10/1_1.png 11/3_2.png" ]] ||
+    fail "the tiles' array run again with --keep-existing drew [$(echo $changed)] again, expected 10/1_1.png 11/3_2.png"
+expect_map map
+pass "Slurm drew a pyramid of tiles in 5 parts as a job array, the same as one run, and again only a lost and a damaged tile"
+
 # The same recipes with GNU parallel on this machine, again with fewer parts and frames after more, and
 # then the renderer named by KVIRLAMO_RENDER: a stand-in that notes each call and runs this build's.
 printf '#!/bin/sh\necho called >>%q\nexec %q "$@"\n' "$work/render-noted.calls" "$render" >render-noted
@@ -197,6 +223,8 @@ PARTS=8 OUT=parallel-poster.png bash "$examples/parallel-poster.sh" "${poster[@]
 expect_poster parallel-poster.png
 FRAMES=24 TASKS=4 OUT=parallel-film.mp4 bash "$examples/parallel-film.sh" "${film[@]}"
 expect_film parallel-film.mp4 24
+PARTS=3 OUT=parallel-map bash "$examples/parallel-tiles.sh" "${map[@]}"
+expect_map parallel-map
 KVIRLAMO_RENDER="$work/render-noted" PARTS=3 OUT=parallel-poster.png bash "$examples/parallel-poster.sh" "${poster[@]}"
 expect_poster parallel-poster.png
 KVIRLAMO_RENDER="$work/render-noted" FRAMES=12 TASKS=4 OUT=parallel-film.mp4 bash "$examples/parallel-film.sh" "${film[@]}"
@@ -204,7 +232,7 @@ expect_film parallel-film.mp4 12
 calls=$( (cat render-noted.calls 2>/dev/null || true) | wc -l)
 # 3 parts and their join, then 4 ranges of frames.
 ((calls == 8)) || fail "KVIRLAMO_RENDER named the renderer, and it was called $calls times, expected 8"
-pass "GNU parallel drew the poster in 8 parts, then in 3, and the film of 24 frames, then of 12, the second time through KVIRLAMO_RENDER"
+pass "GNU parallel drew the poster in 8 parts, then in 3, the film of 24 frames, then of 12, the second time through KVIRLAMO_RENDER, and a pyramid of tiles in 3 parts"
 
 # A recipe away from any build tree, with no renderer on the path, says so in one line.
 mkdir alone bare-path

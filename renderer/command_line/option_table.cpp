@@ -3,6 +3,7 @@
 #include "option_table.h"
 
 #include "renderer/output/messages.h"
+#include "renderer/tiles/tile_layout.h"
 
 #include "fractal/fields/field_reading.h"
 #include "fractal/kernels/kernel_choice.h"
@@ -119,9 +120,11 @@ Reason ReadWidth(CommandDraft& draft, const std::string& text)
 
 Reason ReadPart(CommandDraft& draft, const std::string& text)
 {
-    const uint32_t height = draft.picture.picture.size.height;
-    const std::string wrong = "--part " + Quoted(text) + " is not K/N with N from 1 to the height (" +
-                              std::to_string(height) + ") and K from 0 to N-1";
+    const PictureSize size = draft.picture.picture.size;
+    const uint32_t height = draft.tiles ? uint32_t(std::min<uint64_t>(PyramidTileCount(size), UINT32_MAX)) : size.height;
+    const std::string wrong = "--part " + Quoted(text) + " is not K/N with N from 1 to the " +
+                              (draft.tiles ? "pyramid's tiles (" : "height (") + std::to_string(height) +
+                              ") and K from 0 to N-1";
     const size_t slash = text.find('/');
     if (slash == std::string::npos)
         return wrong;
@@ -137,6 +140,12 @@ Reason ReadPart(CommandDraft& draft, const std::string& text)
 
 Reason ReadOutput(CommandDraft& draft, const std::string& name)
 {
+    if (draft.tiles && (name.empty() || name == "-"))
+        return "-o " + Quoted(name) + ": tiles writes a folder of files; give the folder's name";
+    if (draft.tiles) {
+        draft.picture.output = name;
+        return std::nullopt;
+    }
     if (!IsPngOutput(name))
         return "-o " + Quoted(name) + ": the renderer writes PNG; give a name that ends in .png, '-' for " +
                "standard output, or a device or FIFO";
@@ -259,7 +268,8 @@ std::vector<Option> MakeOptions()
          "the PNG file to write, its name ending in .png; '-' for standard output. A regular "
          "file is replaced only once the picture is complete; a device or FIFO is written into. "
          "For a film, -o PATTERN names the frame files with a frame number as in zoom-%05d.png "
-         "(%% for a '%'), and '-' writes the frames one after another as a PNG stream",
+         "(%% for a '%'), and '-' writes the frames one after another as a PNG stream. For tiles, "
+         "-o DIR names the pyramid's folder",
          ReadOutput},
         {"--center", "X,Y", kDrawing, 0, false,
          "with --width, the Mandelbrot window around the point X + Yi instead of X0, X1, Y0, Y1: "
@@ -278,12 +288,13 @@ std::vector<Option> MakeOptions()
          ReadSize},
         {"--part", "K/N", kPartOfPicture, kPartOfPicture, false,
          "draws only part K (from 0) of N equal bands of rows, the last one taking the "
-         "remainder, into a PNG of its own; 'join' makes the whole picture",
+         "remainder, into a PNG of its own; 'join' makes the whole picture. For tiles, draws "
+         "only the tiles of part K of N shares of about as many pixels each",
          ReadPart},
         {"--keep-existing", "", kPartOfPicture | kFilm, 0, false,
-         "keeps a part or frame file that is already complete and undamaged (as the join checks "
-         "a part) and of this picture or film frame, drawn by this version, so that a rerun after "
-         "a failure draws only what is missing",
+         "keeps a part, frame or tile file that is already complete and undamaged (as the join "
+         "checks a part) and of this picture, film frame or tile, drawn by this version, so that a "
+         "rerun after a failure draws only what is missing",
          Flag([](CommandDraft& draft) -> bool& { return draft.picture.keepExisting; })},
         {"--threads", "N", kDrawing | kServe, 0, false,
          "draws and compresses on N threads instead of one per processor that the process may "

@@ -6,6 +6,7 @@
 #include "renderer/parts/join_run.h"
 #include "renderer/picture/picture_request.h"
 #include "renderer/serve/serve_request.h"
+#include "renderer/tiles/tiles_request.h"
 
 #include <cstdint>
 #include <functional>
@@ -21,8 +22,11 @@ enum CommandMode : unsigned {
     kFilm = 4,
     kJoin = 8,
     kServe = 16,
+    kTiles = 32,
 };
 inline constexpr unsigned kDrawing = kWholePicture | kPartOfPicture | kFilm;
+// A pyramid of tiles is drawn as pictures: it takes every option of a picture or a part.
+inline constexpr unsigned kTakenByTiles = kWholePicture | kPartOfPicture;
 
 // What the command line asks for, filled in option by option.
 struct CommandDraft {
@@ -34,6 +38,7 @@ struct CommandDraft {
     // --center X,Y and --width W, which make the Mandelbrot window's edges once the size is known.
     std::optional<std::pair<std::string, std::string>> center;
     std::optional<std::string> width;
+    bool tiles = false;           // of a pyramid of tiles: -o names its folder, --part divides its tiles
 };
 
 struct Option {

@@ -86,6 +86,7 @@ std::string RenderUsage()
     std::string drawing = "kvirlamo-render VIEW [FIELD=TEXT ...]";
     std::string join = "kvirlamo-render join";
     std::string serve = "kvirlamo-render serve";
+    std::string tiles = "kvirlamo-render tiles VIEW [FIELD=TEXT ...]";
     for (const Option& option : RenderOptions()) {
         if (option.name == "-o")
             continue;
@@ -96,8 +97,10 @@ std::string RenderUsage()
             join += " [" + form + "]";
         if ((option.modes & kServe) != 0)
             serve += " [" + form + "]";
+        if ((option.modes & kTakenByTiles) != 0)
+            tiles += " [" + form + "]";
     }
-    return "usage: " + drawing + " -o FILE | " + join + " -o FILE PART... | " + serve;
+    return "usage: " + drawing + " -o FILE | " + join + " -o FILE PART... | " + serve + " | " + tiles + " -o DIR";
 }
 
 std::string RenderHelp()
@@ -164,6 +167,18 @@ std::string RenderHelp()
         if (option.modes == kServe)
             help += HelpEntry(option);
     help += "  --threads N    the pictures drawn at once (one per usable processor unless given)\n\n"
+            "tiles VIEW [FIELD=TEXT ...] --size WIDTH[xHEIGHT] [OPTION ...] -o DIR\n"
+            "                 a Deep Zoom pyramid of the picture, for zooming viewers: DIR/VIEW.dzi (tiles\n"
+            "                 of 254 pixels, overlapping by 1, in PNG), the tiles in\n"
+            "                 DIR/VIEW_files/LEVEL/COLUMN_ROW.png and DIR/index.html, a page that opens\n"
+            "                 them from the folder itself (a file:// page or any static host), with the\n"
+            "                 viewer beside it. Level L is the picture drawn at its own size, each side\n"
+            "                 divided by 2^(deepest level - L) and rounded up, never a shrink of another;\n"
+            "                 a tile is a piece of its level's picture, and records its level's command\n"
+            "                 (Kvirlamo picture) and its piece as \"x y width height\" (Kvirlamo crop).\n"
+            "                 Takes the options of a picture: --part K/N draws only part K of N shares\n"
+            "                 of the tiles, of about as many pixels each, any part writing the same\n"
+            "                 .dzi and page; --keep-existing keeps tiles already complete.\n\n"
             "A wrong argument, a bad part or a failed write gives one line on standard error, exit\n"
             "status 2, and no file.\n\n"
             "Examples:\n"
@@ -173,6 +188,7 @@ std::string RenderHelp()
             "  kvirlamo-render mandelbrot --size 24000 --part 0/2 -o p0.png   (and --part 1/2 -o p1.png)\n"
             "  kvirlamo-render join -o poster.png p1.png p0.png\n"
             "  kvirlamo-render serve        (then open http://127.0.0.1:8765/)\n"
+            "  kvirlamo-render tiles mandelbrot --size 24000 -o wall-map   (then open wall-map/index.html)\n"
             "  kvirlamo-render julia P=-0.8 Q=0.156 --size 640x480 --frames 120 --to P=-0.123 --to Q=0.745 \\\n"
             "      -o - | ffmpeg -f image2pipe -framerate 30 -i - -pix_fmt yuv420p morph.mp4\n";
     return help;

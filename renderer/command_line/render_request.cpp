@@ -108,6 +108,8 @@ std::string ModeText(unsigned mode)
         return "--frames N";
     case kServe:
         return "serve";
+    case kTiles:
+        return "tiles";
     default:
         return "join";
     }
@@ -118,7 +120,7 @@ std::string ModeText(unsigned mode)
 std::variant<unsigned, std::string> ChosenMode(const SplitArguments& split, unsigned command)
 {
     const auto given = [&](const Option& option) { return split.options.contains(option.name); };
-    const bool fixed = command == kJoin || command == kServe;
+    const bool fixed = command == kJoin || command == kServe || command == kTiles;
     unsigned mode = fixed ? command : unsigned(kWholePicture);
     std::string_view chosenBy;
     for (const Option& option : RenderOptions()) {
@@ -130,9 +132,12 @@ std::variant<unsigned, std::string> ChosenMode(const SplitArguments& split, unsi
         mode = option.makes;
         chosenBy = option.name;
     }
+    const unsigned taken = mode == kTiles ? kTakenByTiles : mode;
     for (const Option& option : RenderOptions()) {
-        if (!given(option) || (option.modes & mode) != 0)
+        if (!given(option) || (option.modes & taken) != 0)
             continue;
+        if (mode == kTiles)
+            return "tiles does not take " + std::string(option.name) + "; kvirlamo-render --help lists its options";
         if (mode == kJoin)
             return "join takes -o FILE and the parts, not " + std::string(option.name);
         if (mode == kServe)
@@ -268,12 +273,18 @@ CommandRequest ParseServe(const std::vector<std::string>& arguments)
     return draft.serve;
 }
 
-CommandRequest ParseDrawing(const std::vector<std::string>& arguments)
+// A picture, a part, a film or (command kTiles) a pyramid of tiles; the arguments start with the view.
+CommandRequest ParseDrawing(const std::vector<std::string>& arguments, unsigned command)
 {
+    if (arguments.empty())
+        return "no view given: kvirlamo-render tiles VIEW [FIELD=TEXT ...] [OPTION ...] -o DIR draws the pyramid "
+               "of the VIEW " + ViewChoices();
     const auto view = ViewNamed(arguments[0]);
     if (!view)
-        return "unknown view " + Quoted(arguments[0]) + ": choose " + ViewChoices() + ", or join or serve";
+        return "unknown view " + Quoted(arguments[0]) + ": choose " + ViewChoices() +
+               (command == kTiles ? "" : ", or join, serve or tiles");
     CommandDraft draft;
+    draft.tiles = command == kTiles;
     Picture& picture = draft.picture.picture;
     picture.view = *view;
     picture.fields = StoredFields(*view);
@@ -283,7 +294,7 @@ CommandRequest ParseDrawing(const std::vector<std::string>& arguments)
     if (const auto* reason = std::get_if<std::string>(&split))
         return *reason;
     const SplitArguments& given = std::get<SplitArguments>(split);
-    const auto chosen = ChosenMode(given, kDrawing);
+    const auto chosen = ChosenMode(given, command);
     if (const auto* reason = std::get_if<std::string>(&chosen))
         return *reason;
     const unsigned mode = std::get<unsigned>(chosen);
@@ -306,6 +317,13 @@ CommandRequest ParseDrawing(const std::vector<std::string>& arguments)
                " without --to would draw the same frame again and again: give the last frame's fields, as --to " +
                FieldTexts(picture.fields).front().first + "=TEXT";
     const bool listing = mode == kFilm && draft.film.listFrames;
+    if (draft.tiles) {
+        if (draft.picture.output.empty())
+            return "no folder given: add -o DIR, the folder that the pyramid goes into";
+        const PictureRequest& picture = draft.picture;
+        return TilesRequest{picture.picture, picture.output,  picture.workers,
+                            picture.part,    picture.keepExisting, picture.reportTime};
+    }
     if (draft.picture.output.empty() && !listing)
         return "no output file given: add -o FILE.png (or -o - for standard output)";
     if (draft.picture.keepExisting && draft.picture.output == "-")
@@ -330,5 +348,7 @@ CommandRequest ParseCommandLine(const std::vector<std::string>& arguments)
         return ParseJoin(arguments);
     if (arguments[0] == "serve")
         return ParseServe(arguments);
-    return ParseDrawing(arguments);
+    if (arguments[0] == "tiles")
+        return ParseDrawing(std::vector(arguments.begin() + 1, arguments.end()), kTiles);
+    return ParseDrawing(arguments, kDrawing);
 }

@@ -21,6 +21,17 @@ std::string WidthText(const DeepWindow& window)
 
 } // namespace
 
+std::variant<std::monostate, DeepWindow, std::string> DeepWindowOf(View view, const ViewFields& fields, PictureSize size)
+{
+    const auto* window = std::get_if<MandelbrotFields>(&fields);
+    if (view != View::Mandelbrot || window == nullptr || !NeedsDeepDrawing(*window, size))
+        return std::monostate{};
+    auto read = ReadDeepWindow(*window, size);
+    if (auto* reason = std::get_if<std::string>(&read))
+        return std::move(*reason);
+    return std::get<DeepWindow>(std::move(read));
+}
+
 void NoteDeepDrawing(const DeepPicture& picture)
 {
     const DeepCounts counts = picture.Counts();

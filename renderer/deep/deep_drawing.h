@@ -6,8 +6,15 @@
 
 #include "fractal/deep/deep_picture.h"
 
+#include "fractal/fields/field_texts.h"
+
 #include <functional>
 #include <string>
+#include <variant>
+
+// The window of a Mandelbrot picture past the doubles (NeedsDeepDrawing), read exactly; nothing for a
+// picture that doubles draw; or the one-line reason why it cannot be drawn.
+std::variant<std::monostate, DeepWindow, std::string> DeepWindowOf(View view, const ViewFields& fields, PictureSize size);
 
 // Writes "drawing deep: WIDTH wide, BITS bits, a reference orbit of N steps (T s)" on standard error.
 void NoteDeepDrawing(const DeepPicture& picture);

@@ -4,7 +4,9 @@
 #include "fractal/deep/exact_decimal.h"
 
 #include <algorithm>
+#include <cassert>
 #include <climits>
+#include <iterator>
 #include <cmath>
 
 namespace {
@@ -81,6 +83,13 @@ std::variant<ExactZoom, std::string> ExactZoom::Make(const MandelbrotFields& fir
         mpfr_log(logRatio.get(), logRatio.get(), MPFR_RNDN);
     }
     return zoom;
+}
+
+size_t ExactZoom::EdgeIndex(std::string_view name)
+{
+    const auto found = std::ranges::find_if(kEdgeNames, [&](const char* edge) { return name == edge; });
+    assert(found != std::end(kEdgeNames));
+    return size_t(found - std::begin(kEdgeNames));
 }
 
 std::array<std::string, 4> ExactZoom::Edges(uint32_t index) const

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <string>
+#include <string_view>
 #include <variant>
 
 class ExactZoom {
@@ -20,6 +21,8 @@ public:
     // constant-speed zoom (as for doubles, written in field_path.h), rounded to twelve digits below the
     // frame's width or height.
     std::array<std::string, 4> Edges(uint32_t index) const;
+    // Where the edge of that name (X0, X1, Y0 or Y1) lies in Edges().
+    static size_t EdgeIndex(std::string_view name);
 
 private:
     ExactZoom() = default;

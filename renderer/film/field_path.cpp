@@ -130,7 +130,7 @@ ViewFields FieldPath::Frame(uint32_t index) const
                     return;
                 }
                 if (exactEdges && (field.motion == FieldMotion::ZoomWidth || field.motion == FieldMotion::ZoomHeight)) {
-                    fields.*field.text = (*exactEdges)[size_t(&field - FieldTable(fields).data())];
+                    fields.*field.text = (*exactEdges)[ExactZoom::EdgeIndex(field.name)];
                     return;
                 }
                 const double weight = field.motion == FieldMotion::ZoomWidth    ? ZoomWeight(widthLogRatio_, t)

@@ -14,7 +14,8 @@
 #include "renderer/png/png_check.h"
 #include "renderer/png/png_stream.h"
 
-#include "fractal/deep/deep_picture.h"
+#include "renderer/deep/deep_drawing.h"
+
 #include "fractal/engine/worker_pool.h"
 
 #include <cmath>
@@ -99,14 +100,13 @@ std::optional<std::string> CheckDeepFrames(const FieldPath& path, PictureSize si
     std::vector<uint32_t> deepFrames;
     mpfr_prec_t fewestBits = 0, mostBits = 0;
     for (const uint32_t frame : frames) {
-        const auto fields = path.Frame(frame);
-        const auto* window = std::get_if<MandelbrotFields>(&fields);
-        if (window == nullptr || !NeedsDeepDrawing(*window, size))
-            continue;
-        const auto deep = ReadDeepWindow(*window, size);
+        const auto deep = DeepWindowOf(View::Mandelbrot, path.Frame(frame), size);
         if (const auto* reason = std::get_if<std::string>(&deep))
             return "frame " + std::to_string(frame) + ": " + *reason;
-        const mpfr_prec_t bits = DeepBits(std::get<DeepWindow>(deep));
+        const auto* window = std::get_if<DeepWindow>(&deep);
+        if (window == nullptr)
+            continue;
+        const mpfr_prec_t bits = DeepBits(*window);
         fewestBits = deepFrames.empty() ? bits : std::min(fewestBits, bits);
         mostBits = std::max(mostBits, bits);
         deepFrames.push_back(frame);

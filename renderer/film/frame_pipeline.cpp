@@ -13,6 +13,8 @@
 
 #include "renderer/output/progress_bar.h"
 
+#include "renderer/deep/deep_drawing.h"
+
 #include "fractal/deep/deep_picture.h"
 
 #include "fractal/engine/drawing_engine.h"
@@ -218,11 +220,13 @@ FilmDrawn DrawFrames(View view, PictureSize size, const std::vector<uint32_t>& f
         std::jthread writer([&] { handover.Write(write); });
         FrameHost host(progress);
         std::unique_ptr<DrawingEngine> engine;
+        // The film checked every frame's deep window before drawing (CheckDeepFrames).
         const auto deepWindowOf = [&](const ViewFields& fields) -> std::optional<DeepWindow> {
-            const auto* window = std::get_if<MandelbrotFields>(&fields);
-            if (window == nullptr || !NeedsDeepDrawing(*window, size))
-                return std::nullopt;
-            return std::get<DeepWindow>(ReadDeepWindow(*window, size));
+            auto window = DeepWindowOf(view, fields, size);
+            assert(!std::holds_alternative<std::string>(window));
+            if (auto* deep = std::get_if<DeepWindow>(&window))
+                return std::move(*deep);
+            return std::nullopt;
         };
         for (size_t i = 0; i < frames.size(); ++i) {
             FrameBitmap* bitmap = handover.TakeFree();

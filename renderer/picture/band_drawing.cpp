@@ -8,7 +8,23 @@
 #include "fractal/frame/columns_to_rows.h"
 
 #include <algorithm>
+#include <utility>
 #include <vector>
+
+void DrawBand(DrawingSetup band, DrawingWorkers& workers, const std::function<void()>& whileWaiting,
+              uint32_t* pixels)
+{
+    const auto pump = [&] {
+        whileWaiting();
+        return false;
+    };
+    const uint32_t width = band.width;
+    const uint32_t rows = band.height;
+    DrawingEngine engine(std::move(band), BandBlockColumns(rows), workers);
+    for (uint32_t block = 0; block < engine.BlockCount(); ++block)
+        CopyColumnsToRows(engine.ComputeBlock(block, pump, kTimeBetweenProgress), engine.ColumnCount(block), rows,
+                          pixels + engine.FirstColumn(block), width);
+}
 
 BandsDrawn DrawBands(RowRange rows, uint32_t bandRows, uint32_t width, PngStream& stream, const BandDrawer& drawBand)
 {
@@ -39,15 +55,7 @@ BandsDrawn DrawBands(RowRange rows, uint32_t bandRows, uint32_t width, PngStream
 BandsDrawn DrawInBands(const DrawingSetup& whole, RowRange rows, uint32_t bandRows, PngStream& stream,
                        DrawingWorkers& workers, const std::function<void()>& whileWaiting)
 {
-    const uint32_t width = whole.width;
-    const auto pump = [&] {
-        whileWaiting();
-        return false;
-    };
-    return DrawBands(rows, bandRows, width, stream, [&](RowRange bandRange, uint32_t* band) {
-        DrawingEngine engine(BandSetup(whole, bandRange), BandBlockColumns(bandRange.count), workers);
-        for (uint32_t block = 0; block < engine.BlockCount(); ++block)
-            CopyColumnsToRows(engine.ComputeBlock(block, pump, kTimeBetweenProgress), engine.ColumnCount(block),
-                              bandRange.count, band + engine.FirstColumn(block), width);
+    return DrawBands(rows, bandRows, whole.width, stream, [&](RowRange bandRange, uint32_t* band) {
+        DrawBand(BandSetup(whole, bandRange), workers, whileWaiting, band);
     });
 }

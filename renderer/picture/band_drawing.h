@@ -18,6 +18,11 @@ struct BandsDrawn {
     std::optional<uint32_t> onlyColor;   // the colour value of every pixel, when they all have one
 };
 
+// Draws the band's pixels on the workers into `pixels`, row after row, band.width to a row. Calls
+// `whileWaiting` at least every kTimeBetweenProgress (output/progress_bar.h) while the workers compute.
+void DrawBand(DrawingSetup band, DrawingWorkers& workers, const std::function<void()>& whileWaiting,
+              uint32_t* pixels);
+
 // Draws one band's rows (`band`, rows of the whole picture) into `pixels`: opaque pixels, row after row.
 using BandDrawer = std::function<void(RowRange band, uint32_t* pixels)>;
 

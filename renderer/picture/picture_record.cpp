@@ -50,3 +50,14 @@ std::optional<PicturePart> ParsePartText(std::string_view text)
         return std::nullopt;
     return part;
 }
+
+std::string CropText(const PictureCrop& crop)
+{
+    return std::to_string(crop.x) + " " + std::to_string(crop.y) + " " + std::to_string(crop.width) + " " +
+           std::to_string(crop.height);
+}
+
+PngText CropChunk(const PictureCrop& crop)
+{
+    return TextChunk(kCropKeyword, CropText(crop));
+}

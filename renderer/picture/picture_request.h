@@ -4,6 +4,7 @@
 
 #include "renderer/workers/worker_choice.h"
 
+#include "fractal/fields/draw_params.h"
 #include "fractal/fields/field_texts.h"
 #include "fractal/fields/views.h"
 #include "fractal/palettes/palette.h"

@@ -44,11 +44,11 @@ int RunRender(const PictureRequest& request, const std::string& version)
     const DrawParameters params = PictureParameters(request.picture.fields);
     // The deep picture's reference orbit is the whole window's, whichever part is drawn.
     std::optional<DeepPicture> deep;
-    if (view == View::Mandelbrot && NeedsDeepDrawing(std::get<MandelbrotFields>(request.picture.fields), request.picture.size)) {
-        auto window = ReadDeepWindow(std::get<MandelbrotFields>(request.picture.fields), request.picture.size);
-        if (const auto* reason = std::get_if<std::string>(&window))
-            return Fail(*reason);
-        deep.emplace(std::get<DeepWindow>(window));
+    const auto deepWindow = DeepWindowOf(view, request.picture.fields, request.picture.size);
+    if (const auto* reason = std::get_if<std::string>(&deepWindow))
+        return Fail(*reason);
+    if (const auto* window = std::get_if<DeepWindow>(&deepWindow)) {
+        deep.emplace(*window);
         NoteDeepDrawing(*deep);
     }
     BandsDrawn drawn;

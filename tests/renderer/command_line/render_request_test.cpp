@@ -285,6 +285,27 @@ TEST(RenderRequest, ReadsAJoinOfParts)
               std::string::npos);
 }
 
+// A pyramid takes a picture's fields and options, -o its folder, and --part counted in its tiles.
+TEST(RenderRequest, ReadsAPyramidOfTiles)
+{
+    const TilesRequest tiles = Parsed<TilesRequest>({"tiles", "julia", "N=96", "--size", "300", "--part", "12/13",
+                                                     "--keep-existing", "--threads", "2", "--time", "-o", "map"});
+    EXPECT_EQ(PictureCommand(tiles.picture), "julia P=0.318623 Q=0.429799 N=96 Jaddered=01 --size 300x395");
+    EXPECT_EQ(tiles.folder, "map");
+    ASSERT_TRUE(tiles.part);
+    EXPECT_EQ(tiles.part->index, 12u);
+    EXPECT_EQ(tiles.part->count, 13u);
+    EXPECT_TRUE(tiles.keepExisting);
+    EXPECT_TRUE(tiles.reportTime);
+    EXPECT_EQ(tiles.workers.threads, 2u);
+    EXPECT_NE(Reason({"tiles", "julia", "--size", "300", "--part", "0/14", "-o", "map"})
+                  .find("N from 1 to the pyramid's tiles (13)"),
+              std::string::npos);
+    EXPECT_NE(Reason({"tiles", "julia", "--only", "1-2", "-o", "map"}).find("tiles does not take --only"),
+              std::string::npos);
+    EXPECT_NE(Reason({"tiles", "julia", "-o", "-"}).find("tiles writes a folder"), std::string::npos);
+}
+
 // Help and version only for an argument of their own, never for an option's value.
 TEST(RenderRequest, ShowsHelpOnlyWhenAnArgumentOfItsOwnAsksForIt)
 {
@@ -315,7 +336,7 @@ TEST(RenderRequest, TellsANewcomerWhatWentWrongAndWhatToWrite)
         {{"mandelbrot", "--colour", "-o", "a.png"}, "unknown option '--colour'"},
         {{"mandelbrot", "--size", "12y", "-o", "a.png"}, "is not WIDTH or WIDTHxHEIGHT"},
         {{"mandelbrot", "-o"}, "-o needs a value"},
-        {{"buddhabrot", "-o", "a.png"}, "unknown view 'buddhabrot': choose mandelbrot, julia or dragon, or join or serve"},
+        {{"buddhabrot", "-o", "a.png"}, "unknown view 'buddhabrot': choose mandelbrot, julia or dragon, or join, serve or tiles"},
         {{"mandelbrot", "--kernel", "sse9", "-o", "a.png"}, "unknown kernel 'sse9': choose scalar, sse2,"},
         {{"mandelbrot", "-o", "a.jpg"}, "-o 'a.jpg': the renderer writes PNG"},
         {{"mandelbrot", "-o", "png"}, "the renderer writes PNG"},
