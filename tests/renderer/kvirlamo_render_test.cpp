@@ -505,22 +505,29 @@ TEST_F(Renderer, TellsTheRealReasonForAOneColourPicture)
     const struct {
         QStringList fields;
         const char* reason;
+        bool deep; // drawn deep, which a line before the reason says
     } cases[] = {
         // Inside the set, deeper than the stored adder's 797 steps reach: every point stays.
-        {{"X0=-0.1", "X1=-0.0999", "Y0=0", "Y1=0.0001"}, "try a smaller adderEd"},
-        {{"X0=5", "X1=6", "Y0=5", "Y1=6"}, "the window lies wholly outside the set"},
-        {{"X0=0", "X1=0", "Y0=-0.2", "Y1=0.2"}, "the window has no width (X0 = X1)"},
-        {{"X0=5", "X1=6", "Y0=0.5", "Y1=0.5"}, "the window has no height (Y0 = Y1)"},
+        {{"X0=-0.1", "X1=-0.0999", "Y0=0", "Y1=0.0001"}, "try a smaller adderEd", false},
+        {{"X0=5", "X1=6", "Y0=5", "Y1=6"}, "the window lies wholly outside the set", false},
+        {{"X0=0", "X1=0", "Y0=-0.2", "Y1=0.2"}, "the window has no width (X0 = X1)", false},
+        {{"X0=5", "X1=6", "Y0=0.5", "Y1=0.5"}, "the window has no height (Y0 = Y1)", false},
+        // Narrower than doubles resolve: drawn deep, where the stored adder's steps do not reach.
+        {{"X0=-0.7", "X1=-0.699999999999999", "Y0=0.3", "Y1=0.300000000000001"}, "try a smaller adderEd", true},
     };
-    for (const auto& [fields, reason] : cases) {
+    for (const auto& [fields, reason, deep] : cases) {
         const RenderRun run = RunRenderer(QStringList{"mandelbrot"} + fields + QStringList{"--size", "20x20", "-o", path});
         ASSERT_EQ(run.exitCode, 0) << reason;
-        EXPECT_TRUE(run.standardError.startsWith("kvirlamo-render: every pixel has the one colour #"))
-            << reason << ": " << run.standardError.toStdString();
-        EXPECT_TRUE(run.standardError.contains(reason)) << run.standardError.toStdString();
-        EXPECT_EQ(run.standardError.count('\n'), 1);
-        EXPECT_EQ(run.standardError.contains("adderEd"), QString(reason).contains("adderEd"))
-            << run.standardError.toStdString();
+        QString said = run.standardError;
+        if (deep) {
+            EXPECT_TRUE(said.startsWith("kvirlamo-render: drawing deep: ")) << said.toStdString();
+            said = said.section('\n', 1);
+        }
+        EXPECT_TRUE(said.startsWith("kvirlamo-render: every pixel has the one colour #"))
+            << reason << ": " << said.toStdString();
+        EXPECT_TRUE(said.contains(reason)) << said.toStdString();
+        EXPECT_EQ(said.count('\n'), 1);
+        EXPECT_EQ(said.contains("adderEd"), QString(reason).contains("adderEd")) << said.toStdString();
     }
 }
 
