@@ -1,11 +1,12 @@
 // One deep pixel's steps found in many bits, with a rigorous bound.
 //
-// The bound η ≥ |z_j − ẑ_j| (norm |re| + |im|) grows by one step as (z − ẑ)(z + ẑ), η (2 |ẑ| + η), plus
-// the step's roundings: each rounded operation errs by at most 2^-bits of its result, and an exact one
-// (MPFR's ternary value 0) by nothing, so that an orbit of exact numbers (c = −2: 0, −2, 2, 2, ...) keeps
-// η = 0 and its |z|² = 4 is told as the escape that it is. c itself, rounded at the same bits unless it
-// is exact there, adds its rounding to η at every step. The bound is carried in MPFR numbers rounded
-// up, whose exponent does not underflow.
+// The bound η ≥ |z_j − ẑ_j| (the Euclidean norm, to which each part's rounding adds at most its own
+// size) grows by one step as (z − ẑ)(z + ẑ), η (2 |ẑ| + η), plus the step's roundings: each rounded
+// operation errs by at most 2^-bits of its result, and an exact one (MPFR's ternary value 0) by
+// nothing, so that an orbit of exact numbers (c = −2: 0, −2, 2, 2, ...) keeps η = 0 and its |z|² = 4 is
+// told as the escape that it is. c itself, rounded at the same bits unless it is exact there, adds its
+// rounding to η at every step. The bound is carried in MPFR numbers rounded up, whose exponent does
+// not underflow.
 #include "fractal/deep/exact_steps.h"
 
 #include <algorithm>
@@ -56,9 +57,10 @@ Attempt Iterate(const ExactPoint& c, uint64_t depth, mpfr_prec_t bits)
         AddRounding(stepRounding, mpfr_sqr(zi2.get(), zi.get(), MPFR_RNDN), zi2, scratch);
         mpfr_set(margin.get(), stepRounding.get(), MPFR_RNDU);
         AddRounding(margin, mpfr_add(squared.get(), zr2.get(), zi2.get(), MPFR_RNDN), squared, scratch);
-        mpfr_abs(norm.get(), zr.get(), MPFR_RNDU);
-        mpfr_abs(scratch.get(), zi.get(), MPFR_RNDU);
+        mpfr_sqr(norm.get(), zr.get(), MPFR_RNDU);
+        mpfr_sqr(scratch.get(), zi.get(), MPFR_RNDU);
         mpfr_add(norm.get(), norm.get(), scratch.get(), MPFR_RNDU);
+        mpfr_sqrt(norm.get(), norm.get(), MPFR_RNDU); // |ẑ|, rounded up
         mpfr_mul_2ui(growth.get(), norm.get(), 1, MPFR_RNDU);
         mpfr_add(growth.get(), growth.get(), eta.get(), MPFR_RNDU);
         mpfr_mul(scratch.get(), eta.get(), growth.get(), MPFR_RNDU); // η (2 |ẑ| + η)

@@ -95,7 +95,11 @@ INSTANTIATE_TEST_SUITE_P(
                     DeepCase{"Spiral30", kSpiralX, kSpiralY, 30, "2000", {24, 16}},
                     DeepCase{"Spiral60", kSpiralX, kSpiralY, 60, "2000", {24, 16}},
                     DeepCase{"Spiral200", kSpiralX, kSpiralY, 200, "1000", {12, 8}},
-                    DeepCase{"Feigenbaum20", "-1.401155189092050600", "0", 20, "20000", {24, 16}}),
+                    DeepCase{"Feigenbaum20", "-1.401155189092050600", "0", 20, "20000", {24, 16}},
+                    // Beside a minibrot in the seahorse valley, where orbits linger for tens of thousands
+                    // of steps and some pixels are finished in many bits.
+                    DeepCase{"SeahorseMinibrot30", "-0.743643887037158704752191506114774",
+                             "0.131825904205311970493132056385139", 30, "50", {16, 12}}),
     [](const testing::TestParamInfo<DeepCase>& info) { return std::string(info.param.name); });
 
 } // namespace
